@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class World;
+class Collider;
+struct ComponentType;
+struct InvokeEntry;
+
+// Base of everything attached to a scene object. The world calls the hooks below; a component
+// overrides those it needs, as public or protected members (never private: the world detects
+// which hooks a type overrides, so that only those are called each frame).
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& Owner() const { return *owner_; }
+    World& GetWorld() const;
+    const ComponentType& Type() const { return *type_; }
+
+    bool IsEnabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and created.
+    bool IsActiveAndEnabled() const { return activeAndEnabled_; }
+
+    // Runs the routine at once up to its first co_await; it then belongs to this component and
+    // ends when the object is deactivated or destroyed. An inactive component starts nothing.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Calls fn after `delay` seconds (once), or after `firstDelay` and then every `period`
+    // seconds; due calls are skipped while the component is disabled or inactive.
+    void Invoke(std::function<void()> fn, float delay);
+    void InvokeRepeating(std::function<void()> fn, float firstDelay, float period);
+    void CancelInvokes();
+
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Scheduler;
+
+    SceneObject* owner_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    bool enabled_ = true;
+    bool activeAndEnabled_ = false;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyPending_ = false;
+    bool destroyed_ = false;
+    // Places in the world's per-hook lists (-1: not listed).
+    int frameIndex_ = -1;
+    int afterFrameIndex_ = -1;
+    int physicsIndex_ = -1;
+    int firstFrameIndex_ = -1;
+    std::vector<RoutineState*> routines_;
+    std::vector<InvokeEntry*> invokes_;
+};
+
+}  // namespace engine

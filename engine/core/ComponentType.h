@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+
+#include "engine/data/Fields.h"
+
+namespace engine {
+
+class Component;
+class Collider;
+class Asset;
+
+// Which lifecycle hooks a component type overrides; the world lists a component for a
+// per-frame pass only when its type has that hook.
+enum HookBits : std::uint32_t {
+    kHookFrame = 1u << 0,
+    kHookAfterFrame = 1u << 1,
+    kHookPhysicsStep = 1u << 2,
+    kHookFirstFrame = 1u << 3,
+    kHookTrigger = 1u << 4,
+};
+
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;  // null for an abstract type
+    TypeDescription description;
+    std::uint32_t hooks = 0;
+    bool registered = false;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
+};
+
+struct AssetType {
+    std::string name;
+    std::function<std::shared_ptr<Asset>()> create;
+    TypeDescription description;
+    bool registered = false;
+
+    const FieldInfo* FindField(std::string_view n) const;
+};
+
+// Process-wide type metadata (like RTTI): a type's name, factory, hooks and fields. It holds
+// no game state, so worlds built one after another never see each other through it.
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    template <class T>
+    ComponentType& ComponentOf();
+    template <class T>
+    AssetType& AssetOf();
+
+    // Makes T loadable from data under `name`.
+    template <class T>
+    ComponentType& Register(std::string name) {
+        ComponentType& t = ComponentOf<T>();
+        Rename(t, std::move(name));
+        return t;
+    }
+    template <class T>
+    AssetType& RegisterAsset(std::string name) {
+        AssetType& t = AssetOf<T>();
+        RenameAsset(t, std::move(name));
+        return t;
+    }
+
+    const ComponentType* FindComponent(std::string_view name) const;
+    const AssetType* FindAsset(std::string_view name) const;
+    std::vector<const ComponentType*> AllComponents() const;
+
+private:
+    void Rename(ComponentType& t, std::string name);
+    void RenameAsset(AssetType& t, std::string name);
+
+    std::map<std::type_index, std::unique_ptr<ComponentType>> components_;
+    std::map<std::type_index, std::unique_ptr<AssetType>> assets_;
+    std::map<std::string, ComponentType*, std::less<>> componentsByName_;
+    std::map<std::string, AssetType*, std::less<>> assetsByName_;
+};
+
+namespace detail {
+
+// A hook counts as overridden when naming it through T finds a declaration other than
+// Component's own. (Probe derives from T so that protected overrides are visible.)
+template <class T>
+struct HookProbe : T {
+    static constexpr std::uint32_t Bits() {
+        std::uint32_t bits = 0;
+        if (!std::is_same_v<decltype(&HookProbe::OnFrame), void (engine::Component::*)()>) bits |= kHookFrame;
+        if (!std::is_same_v<decltype(&HookProbe::OnAfterFrame), void (engine::Component::*)()>)
+            bits |= kHookAfterFrame;
+        if (!std::is_same_v<decltype(&HookProbe::OnPhysicsStep), void (engine::Component::*)()>)
+            bits |= kHookPhysicsStep;
+        if (!std::is_same_v<decltype(&HookProbe::OnFirstFrame), void (engine::Component::*)()>)
+            bits |= kHookFirstFrame;
+        using TriggerFn = void (engine::Component::*)(engine::Collider&);
+        if (!std::is_same_v<decltype(&HookProbe::OnTriggerEnter), TriggerFn> ||
+            !std::is_same_v<decltype(&HookProbe::OnTriggerStay), TriggerFn> ||
+            !std::is_same_v<decltype(&HookProbe::OnTriggerExit), TriggerFn>)
+            bits |= kHookTrigger;
+        return bits;
+    }
+};
+
+template <class T>
+const ComponentType* ComponentTypeOf() {
+    return &TypeRegistry::Instance().ComponentOf<T>();
+}
+template <class T>
+const AssetType* AssetTypeOf() {
+    return &TypeRegistry::Instance().AssetOf<T>();
+}
+
+}  // namespace detail
+
+template <class T>
+ComponentType& TypeRegistry::ComponentOf() {
+    auto& slot = components_[std::type_index(typeid(T))];
+    if (!slot) {
+        slot = std::make_unique<ComponentType>();
+        slot->name = typeid(T).name();
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            slot->create = [] { return std::unique_ptr<engine::Component>(new T()); };
+        if constexpr (!std::is_final_v<T>) slot->hooks = detail::HookProbe<T>::Bits();
+        else slot->hooks = kHookFrame | kHookAfterFrame | kHookPhysicsStep | kHookFirstFrame | kHookTrigger;
+        if constexpr (requires(Fields<T>& f) { T::Describe(f); }) {
+            Fields<T> f(slot->description);
+            T::Describe(f);
+        }
+    }
+    return *slot;
+}
+
+template <class T>
+AssetType& TypeRegistry::AssetOf() {
+    auto& slot = assets_[std::type_index(typeid(T))];
+    if (!slot) {
+        slot = std::make_unique<AssetType>();
+        slot->name = typeid(T).name();
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            slot->create = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
+        if constexpr (requires(Fields<T>& f) { T::Describe(f); }) {
+            Fields<T> f(slot->description);
+            T::Describe(f);
+        }
+    }
+    return *slot;
+}
+
+template <class T>
+const ComponentType& TypeOf() {
+    static const ComponentType& t = TypeRegistry::Instance().ComponentOf<T>();
+    return t;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace engine {
+
+class Object;
+
+// The shared tombstone of one engine object. The object holds one reference while it lives
+// and clears `target` when it is destroyed; every handle holds one more. A handle therefore
+// never dangles: once the target is gone it reads null, whoever still holds it.
+struct Anchor {
+    Object* target = nullptr;
+    std::uint32_t refs = 0;
+};
+
+// Base of everything a handle can point at: scene objects, components and data assets.
+class Object {
+public:
+    Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    Anchor* GetAnchor() const { return anchor_; }
+    // Makes every handle to this object dead at once (the object itself goes on to be freed).
+    void KillHandles();
+
+private:
+    Anchor* anchor_;
+};
+
+class RefBase {
+public:
+    RefBase() = default;
+    explicit RefBase(const Object* o) : anchor_(o ? o->GetAnchor() : nullptr) { Retain(); }
+    RefBase(const RefBase& other) : anchor_(other.anchor_) { Retain(); }
+    RefBase(RefBase&& other) noexcept : anchor_(other.anchor_) { other.anchor_ = nullptr; }
+    RefBase& operator=(const RefBase& other) {
+        if (anchor_ != other.anchor_) {
+            Release();
+            anchor_ = other.anchor_;
+            Retain();
+        }
+        return *this;
+    }
+    RefBase& operator=(RefBase&& other) noexcept {
+        if (this != &other) {
+            Release();
+            anchor_ = other.anchor_;
+            other.anchor_ = nullptr;
+        }
+        return *this;
+    }
+    ~RefBase() { Release(); }
+
+    Object* GetObject() const { return anchor_ ? anchor_->target : nullptr; }
+    explicit operator bool() const { return GetObject() != nullptr; }
+    // True when the handle was set to something, alive or not.
+    bool IsAssigned() const { return anchor_ != nullptr; }
+    void Reset() {
+        Release();
+        anchor_ = nullptr;
+    }
+    void SetObject(const Object* o) { *this = RefBase(o); }
+    const Anchor* GetAnchor() const { return anchor_; }
+
+    friend bool operator==(const RefBase& a, const RefBase& b) { return a.GetObject() == b.GetObject(); }
+
+private:
+    void Retain() {
+        if (anchor_) ++anchor_->refs;
+    }
+    void Release() {
+        if (anchor_ && --anchor_->refs == 0) delete anchor_;
+    }
+
+    Anchor* anchor_ = nullptr;
+};
+
+// A weak handle to an engine object of type T. It tests false, and Get() answers null, once the
+// object has been destroyed.
+template <class T>
+class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const T* p) : RefBase(static_cast<const Object*>(p)) {}
+    Ref(const T& p) : RefBase(static_cast<const Object*>(&p)) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Ref(const Ref<U>& other) : RefBase(other) {}
+
+    T* Get() const { return static_cast<T*>(GetObject()); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+};
+
+// A checked down-cast of a handle: null when the target is not a U.
+template <class U, class T>
+Ref<U> RefCast(const Ref<T>& ref) {
+    return Ref<U>(dynamic_cast<U*>(ref.Get()));
+}
+
+}  // namespace engine

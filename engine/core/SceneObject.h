@@ -1,0 +1,158 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class World;
+
+// An object of a scene: a transform in a hierarchy, an active flag, a tag and its components.
+class SceneObject : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+
+    ~SceneObject() override;
+
+    World& GetWorld() const { return *world_; }
+
+    // --- activity
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool IsTemplate() const { return isTemplate_; }
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // --- transform: local values are stored, world values derived through the parents
+    const vec3& LocalPosition() const { return localPosition_; }
+    const quat& LocalRotation() const { return localRotation_; }
+    const vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const quat& r) { localRotation_ = glm::normalize(r); }
+    void SetLocalScale(const vec3& s) { localScale_ = s; }
+    vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
+    void SetLocalEulerAngles(const vec3& e) { localRotation_ = EulerToQuat(e); }
+
+    vec3 Position() const;
+    quat Rotation() const;
+    vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
+    vec3 LossyScale() const;
+    void SetPosition(const vec3& p);
+    void SetRotation(const quat& r);
+    void SetEulerAngles(const vec3& e) { SetRotation(EulerToQuat(e)); }
+    void SetPositionAndRotation(const vec3& p, const quat& r) {
+        SetPosition(p);
+        SetRotation(r);
+    }
+
+    mat4 LocalToWorld() const;
+    mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    vec3 TransformPoint(const vec3& local) const { return vec3(LocalToWorld() * vec4(local, 1)); }
+    vec3 InverseTransformPoint(const vec3& world) const { return vec3(WorldToLocal() * vec4(world, 1)); }
+    vec3 TransformDirection(const vec3& d) const { return Rotation() * d; }
+    vec3 Forward() const { return Rotation() * vec3(0, 0, 1); }
+    vec3 Right() const { return Rotation() * vec3(1, 0, 0); }
+    vec3 Up() const { return Rotation() * vec3(0, 1, 0); }
+    void LookAt(const vec3& worldPoint, const vec3& up = vec3(0, 1, 0));
+    void Translate(const vec3& worldDelta) { SetPosition(Position() + worldDelta); }
+    void Rotate(const vec3& eulerDegrees);  // about the local axes
+
+    // --- hierarchy
+    SceneObject* Parent() const { return parent_; }
+    // Re-parenting keeps the world position, rotation and scale unless keepWorld is false.
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    // Null past the end, never a crash.
+    SceneObject* GetChild(int index) const;
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // A descendant by a path of names separated by '/'.
+    SceneObject* Find(std::string_view path) const;
+    std::string Path() const;
+    SceneObject* Root();
+    bool IsChildOf(const SceneObject& ancestor) const;
+
+    // --- components
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c), &TypeOf<T>());
+        return ref;
+    }
+    Component& AddComponent(const ComponentType& type);
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    // This object first, then its children depth-first; inactive children only if asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : children_) {
+            if (!includeInactive && !child->ActiveInHierarchy() && !isTemplate_) continue;
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        GetComponents<T>(out);
+        for (auto* child : children_) {
+            if (!includeInactive && !child->ActiveInHierarchy() && !isTemplate_) continue;
+            child->GetComponentsInChildren<T>(out, includeInactive);
+        }
+    }
+    // This object first, then the nearest parent.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+private:
+    friend class World;
+    explicit SceneObject(World& world) : world_(&world) {}
+    void Attach(std::unique_ptr<Component> c, const ComponentType* type);
+
+    World* world_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    vec3 localPosition_{0.0f};
+    quat localRotation_ = kIdentityRotation;
+    vec3 localScale_{1.0f};
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    bool constructing_ = false;
+    bool destroyPending_ = false;
+    bool survivesLoads_ = false;
+    std::size_t worldIndex_ = 0;
+    int rootIndex_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/core/Scenes.h"
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
+
+namespace engine {
+
+void Scenes::LoadScene(int index) {
+    if (index < 0 || index >= Count()) {
+        world_.log.Warning("no scene " + std::to_string(index) + " in the scene list of " +
+                           std::to_string(Count()));
+        return;
+    }
+    if (!world_.InFrame()) {
+        Replace(index);
+        return;
+    }
+    pendingIndex_ = index;
+    pendingDelay_ = 0;
+    pendingLoad_.reset();
+}
+
+std::shared_ptr<SceneLoad> Scenes::LoadSceneInBackground(int index) {
+    auto load = std::make_shared<SceneLoad>();
+    load->index = index;
+    if (index < 0 || index >= Count()) {
+        world_.log.Warning("no scene " + std::to_string(index) + " in the scene list of " +
+                           std::to_string(Count()));
+        load->failed = true;
+        load->isDone = true;
+        return load;
+    }
+    pendingIndex_ = index;
+    pendingDelay_ = 1;
+    pendingLoad_ = load;
+    return load;
+}
+
+void Scenes::Update() {
+    if (pendingIndex_ < 0) return;
+    if (pendingDelay_ > 0) {
+        --pendingDelay_;
+        if (pendingLoad_) pendingLoad_->progress = 0.9f;
+        return;
+    }
+    const int index = pendingIndex_;
+    auto load = std::move(pendingLoad_);
+    pendingIndex_ = -1;
+    pendingLoad_.reset();
+    const bool ok = Replace(index);
+    if (load) {
+        load->failed = !ok;
+        load->progress = 1.0f;
+        load->isDone = true;
+    }
+}
+
+bool Scenes::Replace(int index) {
+    const SceneEntry& entry = list_[static_cast<std::size_t>(index)];
+    world_.DestroySceneObjectsNow();
+    std::vector<std::string> errors;
+    const std::size_t rootsBefore = world_.Roots().size();
+    const bool ok = entry.build ? entry.build(world_, errors) : true;
+    if (!ok) {
+        for (auto& e : errors) world_.log.Warning(e);
+        world_.log.Warning("scene " + entry.name + " could not start");
+    }
+    // Bring the new roots to life together, after every handle between them was resolved.
+    const auto roots = world_.Roots();
+    for (std::size_t i = rootsBefore; i < roots.size(); ++i) world_.FinishConstruction(*roots[i]);
+    active_ = index;
+    world_.Navigation().OnSceneLoaded();
+    sceneLoaded.Emit(index);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Scenes.h"
+#include "engine/core/Time.h"
+#include "engine/routine/Scheduler.h"
+#include "engine/store/ProgressStore.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class TweenManager;
+class AnimationSystem;
+class NavigationSystem;
+class UISystem;
+class AssetCache;
+
+struct WorldOptions {
+    std::uint64_t seed = 1;
+    // Where progress is kept; an in-memory store when not given.
+    std::unique_ptr<ProgressStore> store;
+};
+
+// One running game: its objects, clock and services. Nothing of the engine is global, so a
+// test may build as many worlds as it likes. Step() runs one frame in the documented order.
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // --- objects
+    // A new, active root object (or child of `parent`).
+    SceneObject& CreateObject(std::string name = "Object", SceneObject* parent = nullptr);
+    // A deep copy of `original` (a template or a live object) with its components; handles
+    // inside the copied tree are remapped to the copy, handles outside it kept. The copy takes
+    // the original's local transform under `parent`.
+    SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    // The same, placed at a world position and rotation.
+    SceneObject& Instantiate(const SceneObject& original, const vec3& position, const quat& rotation,
+                             SceneObject* parent = nullptr);
+    // The object leaves at the end of the frame in which `delaySeconds` have passed.
+    void Destroy(SceneObject& object, float delaySeconds = 0.0f);
+    void Destroy(Component& component);
+    // The object (a root) stays when another scene is loaded.
+    void MarkSurvivesLoads(SceneObject& object);
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    // A root object by name, or a descendant by "Root/Child/..." path.
+    SceneObject* FindObject(std::string_view path) const;
+    // The first component of a type on an active object of the loaded scenes, roots in order,
+    // each depth-first.
+    template <class T>
+    T* FindFirst() const {
+        for (auto* r : roots_)
+            if (r->ActiveInHierarchy())
+                if (auto* t = r->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+    // --- templates: object trees that are data, never active, only copied
+    SceneObject& CreateTemplate(std::string name);
+
+    // --- the frame
+    void Step(float frameTime);
+    bool InFrame() const { return inFrame_; }
+
+    // --- services
+    Time time;
+    Random random;
+    Log log;
+    InputState input;
+    Scheduler scheduler;
+    Scenes scenes{*this};
+
+    ProgressStore& Store() { return *store_; }
+    void ReplaceStore(std::unique_ptr<ProgressStore> store);
+    PhysicsWorld& Physics() { return *physics_; }
+    TweenManager& Tweens() { return *tweens_; }
+    AnimationSystem& Animation() { return *animation_; }
+    NavigationSystem& Navigation() { return *navigation_; }
+    UISystem& UI() { return *ui_; }
+    AssetCache& Assets() { return *assets_; }
+
+    // --- for loaders: build a tree under construction, then bring it to life at once
+    SceneObject& NewObjectUnderConstruction(std::string name, SceneObject* parent);
+    void FinishConstruction(SceneObject& root);
+    // A copy of `original` under construction, for a loader that still has fields to set.
+    SceneObject& CopyUnderConstruction(const SceneObject& original, SceneObject* parent) {
+        return CopyTree(original, parent);
+    }
+    // Removes a tree that never came to life (a load that failed, a template going away).
+    void DiscardNow(SceneObject& root) { DestroyNow(root); }
+    // Destroys every root not marked to survive loads, at once (scene replacement only).
+    void DestroySceneObjectsNow();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    SceneObject& NewObject(std::string name, SceneObject* parent, bool constructing);
+    void AddRoot(SceneObject& o);
+    void RemoveRoot(SceneObject& o);
+    SceneObject& CopyTree(const SceneObject& original, SceneObject* parent);
+
+    // Activity: brings `o` and its subtree in line with their active flags.
+    void RefreshActivity(SceneObject& o);
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void CreateComponent(Component& c);
+    void ComponentAttached(Component& c);
+    void ComponentEnabledChanged(Component& c);
+    void UpdateActiveAndEnabled(Component& c);
+
+    void RunPhysicsSteps(float frameTime);
+    void RunFirstFrames();
+    void RunFrameHooks();
+    void RunAfterFrameHooks();
+    void RunDueDestruction();
+    void DestroyNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void Unlist(Component& c);
+    void CompactLists();
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> afterFrameList_;
+    std::vector<Component*> physicsList_;
+    std::vector<Component*> firstFrameList_;
+    bool listsDirty_ = false;
+
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+
+    double physicsAccumulator_ = 0.0;
+    bool inFrame_ = false;
+    bool tearingDown_ = false;
+
+    std::unique_ptr<ProgressStore> store_;
+    std::unique_ptr<AssetCache> assets_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<NavigationSystem> navigation_;
+    std::unique_ptr<UISystem> ui_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/Asset.h"
+#include "engine/data/LoadError.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+
+// The world's loaded data: assets and templates by their file under the data root, each
+// loaded once. Problems are reported with the file, the place inside it and what was expected.
+class AssetCache {
+public:
+    // Makes an asset from a file that is not JSON (a PNG picture, say), by file extension.
+    using FileLoader = std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;
+    static void RegisterFileLoader(const std::string& extension, FileLoader loader);
+
+    explicit AssetCache(World& world);
+    ~AssetCache();
+
+    void SetDataRoot(std::string dir) { dataRoot_ = std::move(dir); }
+    const std::string& DataRoot() const { return dataRoot_; }
+    std::string FullPath(const std::string& file) const;
+
+    // Null when the file cannot be loaded; the problems are added to `errors`.
+    std::shared_ptr<Asset> LoadAsset(const std::string& file, std::vector<LoadError>& errors);
+    SceneObject* LoadTemplate(const std::string& file, std::vector<LoadError>& errors);
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& file, std::vector<LoadError>& errors) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(file, errors));
+    }
+
+    // Registers an asset made in code under a file name, as if it had been loaded.
+    void Add(const std::string& file, std::shared_ptr<Asset> asset);
+
+private:
+    World& world_;
+    std::string dataRoot_ = "data";
+    std::map<std::string, std::shared_ptr<Asset>> assets_;
+    std::map<std::string, SceneObject*> templates_;
+    std::map<std::string, bool> failed_;
+    std::map<std::string, bool> loading_;
+};
+
+}  // namespace engine

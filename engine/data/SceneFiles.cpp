@@ -1,0 +1,624 @@
+#include "engine/data/SceneFiles.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetCache.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+std::string JoinErrors(const std::vector<LoadError>& errors) {
+    std::string out;
+    for (const auto& e : errors) out += e.ToString() + "\n";
+    return out;
+}
+
+namespace {
+
+std::string TypeNameOf(const json& v) {
+    switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+std::string Escape(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// Parses one file; a parse error is reported with the line and column nlohmann gives.
+bool ReadJson(const std::string& fullPath, const std::string& file, json& out, std::vector<LoadError>& errors) {
+    std::ifstream in(fullPath);
+    if (!in) {
+        errors.push_back({file, "", "cannot open " + fullPath});
+        return false;
+    }
+    try {
+        out = json::parse(in);
+    } catch (const json::parse_error& e) {
+        errors.push_back({file, "", std::string("not valid JSON: ") + e.what()});
+        return false;
+    }
+    return true;
+}
+
+// A handle whose target is known only once the whole file has been built.
+struct PendingRef {
+    const FieldInfo* field;
+    void* address;
+    json value;
+    std::string place;
+};
+
+struct PendingCall {
+    CallList* list;
+    json value;
+    std::string place;
+};
+
+class FileLoader {
+public:
+    FileLoader(World& world, std::string file, bool templateMode)
+        : world_(world), file_(std::move(file)), templateMode_(templateMode) {}
+
+    std::vector<LoadError> errors;
+
+    SceneObject* BuildObject(const json& spec, const std::string& place, SceneObject* parent) {
+        if (!spec.is_object()) {
+            Error(place, "expected an object, got " + TypeNameOf(spec));
+            return nullptr;
+        }
+        static const char* kKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "template",
+                                      "components", "children", "survivesLoads"};
+        for (auto it = spec.begin(); it != spec.end(); ++it) {
+            bool known = false;
+            for (const char* k : kKeys) known = known || it.key() == k;
+            if (!known) Error(place + "/" + Escape(it.key()), "unknown key of an object");
+        }
+
+        SceneObject* o = nullptr;
+        if (spec.contains("template")) {
+            const json& t = spec["template"];
+            if (!t.is_string()) {
+                Error(place + "/template", "expected a template file, got " + TypeNameOf(t));
+                return nullptr;
+            }
+            SceneObject* tmpl = world_.Assets().LoadTemplate(t.get<std::string>(), errors);
+            if (!tmpl) {
+                Error(place + "/template", "missing template " + t.get<std::string>());
+                return nullptr;
+            }
+            o = &world_.CopyUnderConstruction(*tmpl, parent);
+        } else if (templateMode_ && !parent) {
+            o = &world_.CreateTemplate("");
+            o->name = "";
+        } else {
+            o = &world_.NewObjectUnderConstruction("", parent);
+        }
+        if (!root_) root_ = o;
+        ApplyObject(*o, spec, place);
+        return o;
+    }
+
+    // Sets what the spec says on an existing object (a new one, or a template copy it overrides).
+    void ApplyObject(SceneObject& o, const json& spec, const std::string& place) {
+        if (auto it = spec.find("name"); it != spec.end()) {
+            if (it->is_string()) o.name = it->get<std::string>();
+            else Error(place + "/name", "expected a string, got " + TypeNameOf(*it));
+        } else if (o.name.empty()) {
+            o.name = "Object";
+        }
+        if (auto it = spec.find("tag"); it != spec.end()) {
+            if (it->is_string()) o.tag = it->get<std::string>();
+            else Error(place + "/tag", "expected a string, got " + TypeNameOf(*it));
+        }
+        if (auto it = spec.find("active"); it != spec.end()) {
+            if (it->is_boolean()) o.SetActive(it->get<bool>());
+            else Error(place + "/active", "expected a boolean, got " + TypeNameOf(*it));
+        }
+        if (auto it = spec.find("survivesLoads"); it != spec.end()) {
+            if (it->is_boolean()) {
+                if (it->get<bool>()) world_.MarkSurvivesLoads(o);
+            } else {
+                Error(place + "/survivesLoads", "expected a boolean, got " + TypeNameOf(*it));
+            }
+        }
+        vec3 v;
+        if (auto it = spec.find("position"); it != spec.end() && ReadVec3(*it, place + "/position", v))
+            o.SetLocalPosition(v);
+        if (auto it = spec.find("rotation"); it != spec.end() && ReadVec3(*it, place + "/rotation", v))
+            o.SetLocalEulerAngles(v);
+        if (auto it = spec.find("scale"); it != spec.end()) {
+            if (it->is_number()) o.SetLocalScale(vec3(it->get<float>()));
+            else if (ReadVec3(*it, place + "/scale", v)) o.SetLocalScale(v);
+        }
+
+        if (auto it = spec.find("components"); it != spec.end()) {
+            if (!it->is_array()) {
+                Error(place + "/components", "expected an array, got " + TypeNameOf(*it));
+            } else {
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    BuildComponent(o, (*it)[i], place + "/components/" + std::to_string(i));
+            }
+        }
+        if (auto it = spec.find("children"); it != spec.end()) {
+            if (!it->is_array()) {
+                Error(place + "/children", "expected an array, got " + TypeNameOf(*it));
+            } else {
+                for (std::size_t i = 0; i < it->size(); ++i) {
+                    const json& child = (*it)[i];
+                    const std::string childPlace = place + "/children/" + std::to_string(i);
+                    // A child named like one the template already has overrides it.
+                    SceneObject* existing = nullptr;
+                    if (child.is_object() && !child.contains("template") && child.contains("name") &&
+                        child["name"].is_string())
+                        existing = o.Find(child["name"].get<std::string>());
+                    if (existing && existing->Parent() == &o) ApplyObject(*existing, child, childPlace);
+                    else BuildObject(child, childPlace, &o);
+                }
+            }
+        }
+    }
+
+    void BuildComponent(SceneObject& o, const json& spec, const std::string& place) {
+        if (!spec.is_object()) {
+            Error(place, "expected an object, got " + TypeNameOf(spec));
+            return;
+        }
+        auto typeIt = spec.find("type");
+        if (typeIt == spec.end() || !typeIt->is_string()) {
+            Error(place + "/type", "a component needs its \"type\" name");
+            return;
+        }
+        const std::string typeName = typeIt->get<std::string>();
+        const ComponentType* type = TypeRegistry::Instance().FindComponent(typeName);
+        if (!type) {
+            Error(place + "/type", "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        // On a template copy, a component of a type the object already has is overridden.
+        Component* c = nullptr;
+        for (auto& existing : o.Components())
+            if (&existing->Type() == type) {
+                c = existing.get();
+                break;
+            }
+        if (!c) {
+            if (!type->create) {
+                Error(place + "/type", "component type \"" + typeName + "\" cannot be created");
+                return;
+            }
+            c = &o.AddComponent(*type);
+        }
+        for (auto it = spec.begin(); it != spec.end(); ++it) {
+            if (it.key() == "type") continue;
+            const std::string fieldPlace = place + "/" + Escape(it.key());
+            if (it.key() == "enabled") {
+                if (it->is_boolean()) c->SetEnabled(it->get<bool>());
+                else Error(fieldPlace, "expected a boolean, got " + TypeNameOf(*it));
+                continue;
+            }
+            const FieldInfo* f = type->FindField(it.key());
+            if (!f) {
+                Error(fieldPlace, "unknown field of " + typeName);
+                continue;
+            }
+            ReadField(*f, f->address(c), *it, fieldPlace);
+        }
+    }
+
+    // Reads a value into a field; handles and call lists wait for ResolveAll.
+    void ReadField(const FieldInfo& f, void* address, const json& v, const std::string& place) {
+        auto expect = [&](bool ok) {
+            if (!ok) Error(place, std::string("expected ") + FieldKindName(f.kind) + ", got " + TypeNameOf(v));
+            return ok;
+        };
+        switch (f.kind) {
+        case FieldKind::Bool:
+            if (expect(v.is_boolean())) *static_cast<bool*>(address) = v.get<bool>();
+            break;
+        case FieldKind::Int:
+            if (v.is_number_float() && v.get<double>() != static_cast<double>(static_cast<long long>(v.get<double>())))
+                expect(false);
+            else if (expect(v.is_number())) *static_cast<int*>(address) = v.get<int>();
+            break;
+        case FieldKind::Float:
+            if (expect(v.is_number())) *static_cast<float*>(address) = v.get<float>();
+            break;
+        case FieldKind::String:
+            if (expect(v.is_string())) *static_cast<std::string*>(address) = v.get<std::string>();
+            break;
+        case FieldKind::Vec2:
+            if (expect(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
+                *static_cast<vec2*>(address) = vec2(v[0].get<float>(), v[1].get<float>());
+            break;
+        case FieldKind::Vec3: {
+            vec3 out;
+            if (ReadVec3(v, place, out)) *static_cast<vec3*>(address) = out;
+            break;
+        }
+        case FieldKind::Quat: {
+            vec3 out;
+            if (ReadVec3(v, place, out)) *static_cast<quat*>(address) = EulerToQuat(out);
+            break;
+        }
+        case FieldKind::Color: {
+            vec4 out;
+            if (ReadColor(v, out)) *static_cast<vec4*>(address) = out;
+            else expect(false);
+            break;
+        }
+        case FieldKind::Enum:
+            if (v.is_number_integer()) {
+                f.setEnum(address, v.get<int>());
+            } else if (v.is_string()) {
+                const std::string name = v.get<std::string>();
+                bool found = false;
+                for (std::size_t i = 0; i < f.enumNames.size(); ++i)
+                    if (f.enumNames[i] == name) {
+                        f.setEnum(address, static_cast<int>(i));
+                        found = true;
+                    }
+                if (!found) Error(place, "unknown value \"" + name + "\"");
+            } else {
+                expect(false);
+            }
+            break;
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+            if (v.is_null()) break;
+            if (expect(v.is_string() || (f.kind == FieldKind::ComponentRef && v.is_object())))
+                refs_.push_back({&f, address, v, place});
+            break;
+        case FieldKind::AssetRef: {
+            if (v.is_null()) break;
+            if (!expect(v.is_string())) break;
+            const std::string file = v.get<std::string>();
+            auto asset = world_.Assets().LoadAsset(file, errors);
+            if (!asset) Error(place, "missing asset " + file);
+            else if (!f.acceptsAsset(asset.get()))
+                Error(place, file + " is not " + (f.assetType ? "a " + f.assetType->name : std::string("of this type")));
+            else f.setAsset(address, asset);
+            break;
+        }
+        case FieldKind::CallList:
+            if (expect(v.is_array())) calls_.push_back({static_cast<CallList*>(address), v, place});
+            break;
+        case FieldKind::List:
+            if (!expect(v.is_array())) break;
+            f.listResize(address, v.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                ReadField(*f.element, f.listAt(address, i), v[i], place + "/" + std::to_string(i));
+            break;
+        }
+    }
+
+    void ResolveAll() {
+        for (auto& r : refs_) ResolveRef(r);
+        for (auto& c : calls_) ResolveCalls(c);
+    }
+
+    SceneObject* Root() const { return root_; }
+
+private:
+    void Error(const std::string& place, std::string message) { errors.push_back({file_, place, std::move(message)}); }
+
+    bool ReadVec3(const json& v, const std::string& place, vec3& out) {
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+            Error(place, "expected an array of 3 numbers, got " + TypeNameOf(v));
+            return false;
+        }
+        out = vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        return true;
+    }
+
+    static bool ReadColor(const json& v, vec4& out) {
+        if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+            for (auto& x : v)
+                if (!x.is_number()) return false;
+            out = vec4(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f);
+            return true;
+        }
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if (s.size() != 7 && s.size() != 9) return false;
+            if (s[0] != '#') return false;
+            float c[4] = {0, 0, 0, 1};
+            for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+                unsigned value = 0;
+                std::istringstream hex(s.substr(i + 1, 2));
+                if (!(hex >> std::hex >> value)) return false;
+                c[i / 2] = static_cast<float>(value) / 255.0f;
+            }
+            out = vec4(c[0], c[1], c[2], c[3]);
+            return true;
+        }
+        return false;
+    }
+
+    // Finds an object named by a path: a template file (".json"), "./..." inside the template
+    // being loaded, or a path from the scene root.
+    SceneObject* FindByPath(const std::string& path, const std::string& place) {
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
+            SceneObject* t = world_.Assets().LoadTemplate(path, errors);
+            if (!t) Error(place, "missing template " + path);
+            return t;
+        }
+        if (templateMode_) {
+            if (path == ".") return root_;
+            if (path.rfind("./", 0) != 0) {
+                Error(place, "a template names its own objects as \"./path\", not \"" + path + "\"");
+                return nullptr;
+            }
+            SceneObject* o = root_ ? root_->Find(path.substr(2)) : nullptr;
+            if (!o) Error(place, "no object \"" + path + "\" in this template");
+            return o;
+        }
+        SceneObject* o = world_.FindObject(path);
+        if (!o) Error(place, "no object \"" + path + "\" in the scene");
+        return o;
+    }
+
+    void ResolveRef(PendingRef& r) {
+        auto& ref = *static_cast<RefBase*>(r.address);
+        if (r.field->kind == FieldKind::ObjectRef) {
+            if (SceneObject* o = FindByPath(r.value.get<std::string>(), r.place)) ref.SetObject(o);
+            return;
+        }
+        std::string path;
+        std::string typeName;
+        if (r.value.is_string()) {
+            path = r.value.get<std::string>();
+        } else {
+            auto o = r.value.find("object");
+            auto c = r.value.find("component");
+            if (o == r.value.end() || !o->is_string() || (c != r.value.end() && !c->is_string())) {
+                Error(r.place, "expected {\"object\": path, \"component\": type}");
+                return;
+            }
+            path = o->get<std::string>();
+            if (c != r.value.end()) typeName = c->get<std::string>();
+        }
+        SceneObject* o = FindByPath(path, r.place);
+        if (!o) return;
+        const ComponentType* wanted = typeName.empty() ? nullptr : TypeRegistry::Instance().FindComponent(typeName);
+        if (!typeName.empty() && !wanted) {
+            Error(r.place + "/component", "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        for (auto& c : o->Components()) {
+            if (wanted && &c->Type() != wanted) continue;
+            if (r.field->acceptsComponent(c.get())) {
+                ref.SetObject(c.get());
+                return;
+            }
+        }
+        const std::string expected = r.field->componentType ? r.field->componentType->name : std::string("component");
+        Error(r.place, "object \"" + path + "\" has no " + (typeName.empty() ? expected : typeName) +
+                           (typeName.empty() || typeName == expected ? "" : " that is a " + expected));
+    }
+
+    void ResolveCalls(PendingCall& p) {
+        for (std::size_t i = 0; i < p.value.size(); ++i) {
+            const json& v = p.value[i];
+            const std::string place = p.place + "/" + std::to_string(i);
+            if (!v.is_object() || !v.contains("object") || !v["object"].is_string() || !v.contains("method") ||
+                !v["method"].is_string()) {
+                Error(place, "expected {\"object\": path, \"component\": type, \"method\": name, \"arg\": value}");
+                continue;
+            }
+            SceneObject* o = FindByPath(v["object"].get<std::string>(), place + "/object");
+            if (!o) continue;
+            Call call;
+            call.object = Ref<SceneObject>(o);
+            const std::string method = v["method"].get<std::string>();
+            if (v.contains("component")) {
+                if (!v["component"].is_string()) {
+                    Error(place + "/component", "expected a component type name");
+                    continue;
+                }
+                const std::string typeName = v["component"].get<std::string>();
+                const ComponentType* type = TypeRegistry::Instance().FindComponent(typeName);
+                Component* target = nullptr;
+                if (type)
+                    for (auto& c : o->Components())
+                        if (&c->Type() == type) target = c.get();
+                if (!target) {
+                    Error(place + "/component", "object has no component \"" + typeName + "\"");
+                    continue;
+                }
+                call.component = Ref<Component>(target);
+                call.method = type->FindMethod(method);
+                if (!call.method) {
+                    Error(place + "/method", typeName + " has no callable method \"" + method + "\"");
+                    continue;
+                }
+            } else {
+                for (auto& m : SceneObjectMethods())
+                    if (m.name == method) call.method = &m;
+                if (!call.method) {
+                    Error(place + "/method", "objects have no callable method \"" + method + "\"");
+                    continue;
+                }
+            }
+            if (!ReadArg(call, v, place)) continue;
+            p.list->calls.push_back(std::move(call));
+        }
+    }
+
+    bool ReadArg(Call& call, const json& v, const std::string& place) {
+        const auto kind = call.method->argKind;
+        const bool has = v.contains("arg");
+        if (kind == CallArg::Kind::None) {
+            if (has) Error(place + "/arg", "method \"" + call.method->name + "\" takes no argument");
+            return !has;
+        }
+        if (!has) {
+            Error(place, "method \"" + call.method->name + "\" needs an \"arg\"");
+            return false;
+        }
+        const json& a = v["arg"];
+        call.arg.kind = kind;
+        bool ok = false;
+        switch (kind) {
+        case CallArg::Kind::Bool: ok = a.is_boolean() && (call.arg.b = a.get<bool>(), true); break;
+        case CallArg::Kind::Int: ok = a.is_number_integer() && (call.arg.i = a.get<int>(), true); break;
+        case CallArg::Kind::Float: ok = a.is_number() && (call.arg.f = a.get<float>(), true); break;
+        case CallArg::Kind::String: ok = a.is_string() && (call.arg.s = a.get<std::string>(), true); break;
+        case CallArg::Kind::None: break;
+        }
+        if (!ok) Error(place + "/arg", "wrong type of argument, got " + TypeNameOf(a));
+        return ok;
+    }
+
+    World& world_;
+    std::string file_;
+    bool templateMode_;
+    SceneObject* root_ = nullptr;
+    std::vector<PendingRef> refs_;
+    std::vector<PendingCall> calls_;
+};
+
+}  // namespace
+
+bool BuildScene(World& world, const std::string& file, std::vector<LoadError>& errors) {
+    json doc;
+    if (!ReadJson(world.Assets().FullPath(file), file, doc, errors)) return false;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors.push_back({file, "", "a scene file is an object with an \"objects\" array"});
+        return false;
+    }
+    FileLoader loader(world, file, false);
+    std::vector<SceneObject*> built;
+    const json& objects = doc["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (SceneObject* o = loader.BuildObject(objects[i], "/objects/" + std::to_string(i), nullptr))
+            built.push_back(o);
+    loader.ResolveAll();
+    if (!loader.errors.empty()) {
+        for (auto* o : built) world.DiscardNow(*o);
+        errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
+        return false;
+    }
+    return true;
+}
+
+SceneBuilder JsonScene(const std::string& file) {
+    return [file](World& world, std::vector<std::string>& messages) {
+        std::vector<LoadError> errors;
+        const bool ok = BuildScene(world, file, errors);
+        for (auto& e : errors) messages.push_back(e.ToString());
+        return ok;
+    };
+}
+
+bool CheckScene(World& world, const std::string& file, std::vector<LoadError>& errors) {
+    const std::size_t rootsBefore = world.Roots().size();
+    const std::size_t errorsBefore = errors.size();
+    const bool ok = BuildScene(world, file, errors);
+    const auto roots = world.Roots();
+    for (std::size_t i = rootsBefore; i < roots.size(); ++i) world.DiscardNow(*roots[i]);
+    return ok && errors.size() == errorsBefore;
+}
+
+bool LoadSceneList(World& world, const std::string& file, std::vector<LoadError>& errors) {
+    json doc;
+    if (!ReadJson(world.Assets().FullPath(file), file, doc, errors)) return false;
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        errors.push_back({file, "", "a scene list is an object with a \"scenes\" array of scene files"});
+        return false;
+    }
+    std::vector<SceneEntry> list;
+    const json& scenes = doc["scenes"];
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (!scenes[i].is_string()) {
+            errors.push_back({file, "/scenes/" + std::to_string(i), "expected a scene file, got " + TypeNameOf(scenes[i])});
+            continue;
+        }
+        const std::string scene = scenes[i].get<std::string>();
+        list.push_back({scene, JsonScene(scene)});
+    }
+    if (list.empty()) errors.push_back({file, "/scenes", "the scene list is empty"});
+    if (!errors.empty()) return false;
+    world.scenes.SetList(std::move(list));
+    return true;
+}
+
+SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<LoadError>& errors) {
+    json doc;
+    if (!ReadJson(world.Assets().FullPath(file), file, doc, errors)) return nullptr;
+    FileLoader loader(world, file, true);
+    SceneObject* root = loader.BuildObject(doc, "", nullptr);
+    loader.ResolveAll();
+    if (!loader.errors.empty()) {
+        if (root) world.DiscardNow(*root);
+        errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
+        return nullptr;
+    }
+    if (root) world.FinishConstruction(*root);
+    return root;
+}
+
+std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std::vector<LoadError>& errors) {
+    json doc;
+    if (!ReadJson(world.Assets().FullPath(file), file, doc, errors)) return nullptr;
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+        errors.push_back({file, "/type", "an asset file names its \"type\""});
+        return nullptr;
+    }
+    const std::string typeName = doc["type"].get<std::string>();
+    const AssetType* type = TypeRegistry::Instance().FindAsset(typeName);
+    if (!type || !type->create) {
+        errors.push_back({file, "/type", "unknown asset type \"" + typeName + "\""});
+        return nullptr;
+    }
+    std::shared_ptr<Asset> asset = type->create();
+    asset->path = file;
+    asset->assetType = type;
+    const std::size_t errorsBefore = errors.size();
+    FileLoader loader(world, file, true);
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == "type") continue;
+        const FieldInfo* f = type->FindField(it.key());
+        if (!f) {
+            errors.push_back({file, "/" + Escape(it.key()), "unknown field of " + typeName});
+            continue;
+        }
+        if (f->kind == FieldKind::ObjectRef || f->kind == FieldKind::ComponentRef) {
+            // Assets outlive scenes: they may name templates, never scene objects.
+            if (!it->is_null() && !(it->is_string() && it->get<std::string>().size() > 5 &&
+                                    it->get<std::string>().rfind(".json") == it->get<std::string>().size() - 5)) {
+                errors.push_back({file, "/" + Escape(it.key()), "an asset can name templates only"});
+                continue;
+            }
+        }
+        loader.ReadField(*f, f->address(asset.get()), *it, "/" + Escape(it.key()));
+    }
+    loader.ResolveAll();
+    errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
+    if (errors.size() != errorsBefore) return nullptr;
+    asset->OnLoaded();
+    return asset;
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/routine/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+Scheduler::~Scheduler() {
+    for (auto& s : routines_)
+        if (s->root) s->root.destroy();
+}
+
+RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    auto state = std::make_unique<RoutineState>();
+    RoutineState& s = *state;
+    s.id = nextId_++;
+    s.owner = &owner;
+    s.scheduler = this;
+    s.root = h;
+    s.current = h;
+    h.promise().state = &s;
+    routines_.push_back(std::move(state));
+    owner.routines_.push_back(&s);
+    Resume(s);  // synchronously up to the first co_await
+    return RoutineHandle{s.finished || s.stopped ? 0 : s.id};
+}
+
+void Scheduler::Resume(RoutineState& s) {
+    s.running = true;
+    s.current.resume();
+    s.running = false;
+    if (s.finished || s.stopped) Finish(s);
+}
+
+// Ends a routine: its frame (and any nested routine's) is destroyed, never resumed again.
+void Scheduler::Finish(RoutineState& s) {
+    if (s.running) {
+        s.stopped = true;  // destroyed once the running step suspends
+        return;
+    }
+    if (s.root) {
+        s.root.destroy();
+        s.root = {};
+    }
+    s.stopped = true;
+    if (s.owner) {
+        auto& list = s.owner->routines_;
+        list.erase(std::remove(list.begin(), list.end(), &s), list.end());
+        s.owner = nullptr;
+    }
+    needsCompact_ = true;
+}
+
+void Scheduler::Stop(Component& owner, RoutineHandle handle) {
+    for (RoutineState* s : owner.routines_)
+        if (s->id == handle.id) {
+            Finish(*s);
+            return;
+        }
+}
+
+void Scheduler::StopAll(Component& owner) {
+    const auto list = owner.routines_;
+    for (RoutineState* s : list) Finish(*s);
+}
+
+std::uint64_t Scheduler::AddInvoke(Component& owner, std::function<void()> fn, float delay, float period) {
+    auto e = std::make_unique<InvokeEntry>();
+    e->id = nextId_++;
+    e->owner = &owner;
+    e->fn = std::move(fn);
+    e->due = now_ + static_cast<double>(delay);
+    e->period = period;
+    owner.invokes_.push_back(e.get());
+    const std::uint64_t id = e->id;
+    invokes_.push_back(std::move(e));
+    return id;
+}
+
+void Scheduler::CancelInvokes(Component& owner) {
+    for (InvokeEntry* e : owner.invokes_) {
+        e->cancelled = true;
+        e->owner = nullptr;
+    }
+    owner.invokes_.clear();
+    needsCompact_ = true;
+}
+
+void Scheduler::RunDue() {
+    // Routines and calls added during this pass wait for the next one.
+    const std::size_t routineCount = routines_.size();
+    for (std::size_t i = 0; i < routineCount; ++i) {
+        RoutineState& s = *routines_[i];
+        if (s.stopped || s.finished || s.suspendedFrame >= frame_) continue;
+        bool due = false;
+        switch (s.wake) {
+        case RoutineState::Wake::Frame: due = true; break;
+        case RoutineState::Wake::Time: due = now_ + kTimeEpsilon >= s.wakeTime; break;
+        case RoutineState::Wake::Condition: due = !s.condition || s.condition(); break;
+        }
+        if (due) {
+            s.condition = nullptr;
+            Resume(s);
+        }
+    }
+
+    const std::size_t invokeCount = invokes_.size();
+    for (std::size_t i = 0; i < invokeCount; ++i) {
+        InvokeEntry& e = *invokes_[i];
+        if (e.cancelled || now_ + kTimeEpsilon < e.due) continue;
+        Component* owner = e.owner;
+        if (e.period >= 0.0) {
+            // One call per frame at most; a period shorter than the frame runs every frame.
+            e.due += std::max(e.period, 1e-9);
+            if (e.due + kTimeEpsilon < now_) e.due = now_;
+        } else {
+            e.cancelled = true;
+            needsCompact_ = true;
+        }
+        if (owner && owner->IsActiveAndEnabled()) {
+            auto fn = e.fn;  // the call may cancel its own entry
+            fn();
+        }
+        if (e.cancelled && e.owner) {
+            auto& list = e.owner->invokes_;
+            list.erase(std::remove(list.begin(), list.end(), &e), list.end());
+            e.owner = nullptr;
+        }
+    }
+
+    if (needsCompact_) Compact();
+}
+
+void Scheduler::Compact() {
+    needsCompact_ = false;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const auto& s) { return s->stopped && !s->root && !s->running; }),
+                    routines_.end());
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const auto& e) { return e->cancelled; }),
+                   invokes_.end());
+}
+
+std::size_t Scheduler::RoutineCount() const {
+    std::size_t n = 0;
+    for (auto& s : routines_)
+        if (!s->stopped && !s->finished) ++n;
+    return n;
+}
+
+std::size_t Scheduler::InvokeCount() const {
+    std::size_t n = 0;
+    for (auto& e : invokes_)
+        if (!e->cancelled) ++n;
+    return n;
+}
+
+}  // namespace engine
