@@ -1,0 +1,7 @@
+#include "engine/data/EngineTypes.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {}
+
+}  // namespace engine
