@@ -9,7 +9,10 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/data/Fields.h"
+#include "engine/data/LoadError.h"
 
 namespace engine {
 
@@ -43,6 +46,11 @@ struct AssetType {
     std::function<std::shared_ptr<Asset>()> create;
     TypeDescription description;
     bool registered = false;
+    // For assets with nested structure (animation graphs): reads the whole JSON document instead
+    // of the registered fields, reporting problems as LoadErrors of `file`.
+    using JsonReader = std::function<void(Asset& asset, const nlohmann::json& doc, const std::string& file,
+                                          std::vector<LoadError>& errors)>;
+    JsonReader readJson;
 
     const FieldInfo* FindField(std::string_view n) const;
 };

@@ -596,6 +596,12 @@ std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std
     asset->path = file;
     asset->assetType = type;
     const std::size_t errorsBefore = errors.size();
+    if (type->readJson) {
+        type->readJson(*asset, doc, file, errors);
+        if (errors.size() != errorsBefore) return nullptr;
+        asset->OnLoaded();
+        return asset;
+    }
     FileLoader loader(world, file, true);
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() == "type") continue;
