@@ -17,8 +17,11 @@ public:
     std::string path;
     const AssetType* assetType = nullptr;
 
-    // Called once after every field was loaded; the place to derive runtime data.
+    // Called once after every field was loaded (the asset becomes active); the place to derive
+    // runtime data or to start listening to other assets.
     virtual void OnLoaded() {}
+    // Called once when the world that loaded it unloads its assets (the asset becomes inactive).
+    virtual void OnUnloaded() {}
 };
 
 }  // namespace engine

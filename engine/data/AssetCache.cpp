@@ -26,6 +26,8 @@ void AssetCache::RegisterFileLoader(const std::string& extension, FileLoader loa
 AssetCache::AssetCache(World& world) : world_(world) {}
 
 AssetCache::~AssetCache() {
+    for (auto& [file, asset] : assets_)
+        if (asset) asset->OnUnloaded();
     for (auto& [file, t] : templates_)
         if (t) world_.DiscardNow(*t);
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+// Registers every game component, asset and state-behaviour type under its data name.
+// Idempotent; call after engine::RegisterEngineTypes() and before loading data.
+void RegisterGameTypes();
+
+// Each subsystem registers its own types.
+void RegisterCoreGameTypes();
