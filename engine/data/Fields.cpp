@@ -23,6 +23,7 @@ const char* FieldKindName(FieldKind kind) {
     case FieldKind::AssetRef: return "an asset file under data/ or null";
     case FieldKind::CallList: return "a list of calls";
     case FieldKind::List: return "an array";
+    case FieldKind::Record: return "an object of named fields";
     }
     return "a value";
 }
@@ -71,12 +72,16 @@ void CopyFieldValue(const FieldInfo& f, void* dst, const void* src, const RemapF
             CopyFieldValue(*f.element, f.listAt(dst, i), f.listAt(const_cast<void*>(src), i), remap);
         break;
     }
+    case FieldKind::Record: CopyFieldsAt(*f.record, dst, src, remap); break;
     }
 }
 
 void CopyFields(const TypeDescription& d, Object& dst, const Object& src, const RemapFn& remap) {
-    for (const auto& f : d.fields)
-        CopyFieldValue(f, f.address(&dst), f.address(const_cast<Object*>(&src)), remap);
+    for (const auto& f : d.fields) CopyFieldValue(f, FieldAddress(f, &dst), FieldAddress(f, &src), remap);
+}
+
+void CopyFieldsAt(const TypeDescription& d, void* dst, const void* src, const RemapFn& remap) {
+    for (const auto& f : d.fields) CopyFieldValue(f, f.address(dst), f.address(const_cast<void*>(src)), remap);
 }
 
 }  // namespace engine

@@ -21,7 +21,7 @@ struct AssetType;
 
 enum class FieldKind {
     Bool, Int, Float, String, Vec2, Vec3, Color, Quat, Enum,
-    ObjectRef, ComponentRef, AssetRef, CallList, List
+    ObjectRef, ComponentRef, AssetRef, CallList, List, Record
 };
 
 const char* FieldKindName(FieldKind kind);
@@ -31,8 +31,9 @@ const char* FieldKindName(FieldKind kind);
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
-    // The field's address inside its owner (an element's address for list elements).
-    std::function<void*(Object*)> address;
+    // The field's address inside its owner, given the owner's address as a void* (for an engine
+    // object, the address of its Object base: use FieldAddress). Unused for list elements.
+    std::function<void*(void*)> address;
 
     // Enum: read and write as int; names[i] is the name of value i where given.
     std::function<int(const void*)> getEnum;
@@ -54,6 +55,9 @@ struct FieldInfo {
     std::function<std::size_t(const void*)> listSize;
     std::function<void(void*, std::size_t)> listResize;
     std::function<void*(void*, std::size_t)> listAt;
+
+    // Record: a plain struct with its own Describe, nested in a component or asset.
+    std::shared_ptr<struct TypeDescription> record;
 };
 
 struct MethodInfo {
@@ -66,6 +70,14 @@ struct TypeDescription {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 };
+
+inline void* FieldAddress(const FieldInfo& f, Object* owner) { return f.address(static_cast<void*>(owner)); }
+inline void* FieldAddress(const FieldInfo& f, const Object* owner) {
+    return f.address(static_cast<void*>(const_cast<Object*>(owner)));
+}
+
+template <class T>
+class Fields;
 
 namespace detail {
 
@@ -144,6 +156,11 @@ void FillValue(FieldInfo& f) {
         f.listSize = [](const void* p) { return static_cast<const M*>(p)->size(); };
         f.listResize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
         f.listAt = [](void* p, std::size_t i) -> void* { return &(*static_cast<M*>(p))[i]; };
+    } else if constexpr (requires(Fields<M>& fm) { M::Describe(fm); }) {
+        f.kind = FieldKind::Record;
+        f.record = std::make_shared<TypeDescription>();
+        Fields<M> fm(*f.record);
+        M::Describe(fm);
     } else {
         static_assert(sizeof(M) == 0, "this field type cannot be registered");
     }
@@ -163,7 +180,10 @@ public:
         static_assert(std::is_base_of_v<C, T>, "the member belongs to another type");
         FieldInfo f;
         f.name = name;
-        f.address = [member](Object* o) -> void* { return &(static_cast<C*>(o)->*member); };
+        if constexpr (std::is_base_of_v<Object, C>)
+            f.address = [member](void* o) -> void* { return &(static_cast<C*>(static_cast<Object*>(o))->*member); };
+        else
+            f.address = [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); };
         detail::FillValue<M>(f);
         d_->fields.push_back(std::move(f));
         return *this;
@@ -222,5 +242,7 @@ private:
 using RemapFn = std::function<Object*(Object*)>;
 void CopyFieldValue(const FieldInfo& f, void* dst, const void* src, const RemapFn& remap);
 void CopyFields(const TypeDescription& d, Object& dst, const Object& src, const RemapFn& remap);
+// The same for a record (or any owner) given by its plain address.
+void CopyFieldsAt(const TypeDescription& d, void* dst, const void* src, const RemapFn& remap);
 
 }  // namespace engine

@@ -223,7 +223,7 @@ public:
                 Error(fieldPlace, "unknown field of " + typeName);
                 continue;
             }
-            ReadField(*f, f->address(c), *it, fieldPlace);
+            ReadField(*f, FieldAddress(*f, c), *it, fieldPlace);
         }
     }
 
@@ -309,6 +309,16 @@ public:
             f.listResize(address, v.size());
             for (std::size_t i = 0; i < v.size(); ++i)
                 ReadField(*f.element, f.listAt(address, i), v[i], place + "/" + std::to_string(i));
+            break;
+        case FieldKind::Record:
+            if (!expect(v.is_object())) break;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                const FieldInfo* sub = nullptr;
+                for (const auto& candidate : f.record->fields)
+                    if (candidate.name == it.key()) sub = &candidate;
+                if (!sub) Error(place + "/" + Escape(it.key()), "unknown field of " + f.name);
+                else ReadField(*sub, sub->address(address), *it, place + "/" + Escape(it.key()));
+            }
             break;
         }
     }
@@ -618,7 +628,7 @@ std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std
                 continue;
             }
         }
-        loader.ReadField(*f, f->address(asset.get()), *it, "/" + Escape(it.key()));
+        loader.ReadField(*f, FieldAddress(*f, asset.get()), *it, "/" + Escape(it.key()));
     }
     loader.ResolveAll();
     errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
