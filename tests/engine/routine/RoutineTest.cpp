@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Writes the frame number at each step of its routines.
+struct Runner : Component {
+    std::vector<std::string> log;
+
+    void Note(const std::string& s) { log.push_back(s + "@" + std::to_string(GetWorld().time.frameCount)); }
+
+    Routine WaitOnce(float seconds) {
+        Note("start");
+        co_await Wait(seconds);
+        Note("resumed");
+    }
+    Routine EveryFrame(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            Note("step");
+            co_await NextFrame{};
+        }
+    }
+    Routine Inner() {
+        Note("inner");
+        co_await NextFrame{};
+        Note("inner-done");
+    }
+    Routine Outer() {
+        Note("outer");
+        co_await Inner();
+        Note("outer-done");
+    }
+    Routine DeactivatesItself() {
+        Note("before");
+        Owner().SetActive(false);
+        co_await NextFrame{};
+        Note("never");
+    }
+};
+
+struct RoutineTest : ::testing::Test {
+    World world;
+    Runner& runner = world.CreateObject("R").AddComponent<Runner>();
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(kFrame);
+    }
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, RunsSynchronouslyUpToItsFirstWait) {
+    runner.StartRoutine(runner.WaitOnce(1.0f));
+    EXPECT_EQ(runner.log, (std::vector<std::string>{"start@0"}));
+}
+
+// A wait begun in frame F counts the frame times of F+1, F+2, ...: sixty frames of 1/60 s make
+// one second (within the scheduler's microsecond margin for the float sum), so it resumes in
+// step 5 of frame F+60.
+TEST_F(RoutineTest, WaitOfOneSecondResumesSixtyFramesLater) {
+    Frames(3);
+    runner.StartRoutine(runner.WaitOnce(1.0f));
+    Frames(59);
+    EXPECT_EQ(runner.log.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(runner.log, (std::vector<std::string>{"start@3", "resumed@63"}));
+}
+
+TEST_F(RoutineTest, NextFrameResumesOncePerFrameAndNestedRoutinesRunInside) {
+    runner.StartRoutine(runner.EveryFrame(3));
+    runner.StartRoutine(runner.Outer());
+    Frames(3);
+    EXPECT_EQ(runner.log, (std::vector<std::string>{"step@0", "outer@0", "inner@0", "step@1", "inner-done@1",
+                                                    "outer-done@1", "step@2"}));
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, EndsWithItsObjectOnDeactivateAndOnDestroy) {
+    runner.StartRoutine(runner.EveryFrame(100));
+    Frames(2);
+    runner.Owner().SetActive(false);
+    runner.Owner().SetActive(true);
+    Frames(2);
+    EXPECT_EQ(runner.log.size(), 3u) << "a deactivated object's routines never resume";
+
+    runner.StartRoutine(runner.EveryFrame(100));
+    EXPECT_EQ(world.scheduler.RoutineCount(), 1u);
+    world.Destroy(runner.Owner());
+    Frames(1);
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineThatDeactivatesItsOwnObjectEndsSafely) {
+    runner.StartRoutine(runner.DeactivatesItself());
+    Frames(2);
+    EXPECT_EQ(runner.log, (std::vector<std::string>{"before@0"}));
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StopRoutineEndsOnlyThatRoutineAndStaleHandlesAreHarmless) {
+    RoutineHandle a = runner.StartRoutine(runner.EveryFrame(100));
+    RoutineHandle b = runner.StartRoutine(runner.EveryFrame(100));
+    RoutineHandle staleCopy = a;
+    runner.StopRoutine(a);
+    EXPECT_FALSE(a);
+    runner.StopRoutine(staleCopy);
+    EXPECT_EQ(world.scheduler.RoutineCount(), 1u);
+    runner.StopRoutine(b);
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, InactiveComponentStartsNothing) {
+    runner.Owner().SetActive(false);
+    EXPECT_FALSE(runner.StartRoutine(runner.WaitOnce(0.1f)));
+    EXPECT_TRUE(runner.log.empty());
+}
+
+TEST_F(RoutineTest, RepeatingCallHonoursFirstDelayAndPeriod) {
+    std::vector<std::uint64_t> frames;
+    runner.InvokeRepeating([&] { frames.push_back(world.time.frameCount); }, 1.0f, 0.5f);
+    Frames(150);
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{60, 90, 120, 150}));
+}
+
+TEST_F(RoutineTest, RepeatingCallSkipsWhileDisabledAndEndsWithCancel) {
+    int calls = 0;
+    runner.InvokeRepeating([&] { ++calls; }, 0.0f, 0.25f);
+    Frames(30);  // due at 0, 0.25 and 0.5 s: frames 1, 15 and 30
+    const int before = calls;
+    EXPECT_EQ(before, 3);
+    runner.SetEnabled(false);
+    Frames(30);
+    EXPECT_EQ(calls, before);
+    runner.SetEnabled(true);
+    Frames(15);
+    EXPECT_EQ(calls, before + 1);
+    runner.CancelInvokes();
+    Frames(60);
+    EXPECT_EQ(calls, before + 1);
+}
+
+TEST_F(RoutineTest, OneShotInvokeRunsOnce) {
+    int calls = 0;
+    runner.Invoke([&] { ++calls; }, 0.1f);
+    Frames(60);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(world.scheduler.InvokeCount(), 0u);
+}
