@@ -14,7 +14,14 @@ Scheduler::~Scheduler() {
 RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    auto state = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> state;
+    if (!freeStates_.empty()) {
+        state = std::move(freeStates_.back());
+        freeStates_.pop_back();
+        *state = RoutineState{};
+    } else {
+        state = std::make_unique<RoutineState>();
+    }
     RoutineState& s = *state;
     s.id = nextId_++;
     s.owner = &owner;
@@ -136,9 +143,18 @@ void Scheduler::RunDue() {
 
 void Scheduler::Compact() {
     needsCompact_ = false;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const auto& s) { return s->stopped && !s->root && !s->running; }),
-                    routines_.end());
+    // Ended records are kept for reuse: starting a routine is frequent (one per item moved).
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < routines_.size(); ++r) {
+        auto& s = routines_[r];
+        if (s->stopped && !s->root && !s->running) {
+            if (freeStates_.size() < 1024) freeStates_.push_back(std::move(s));
+            continue;
+        }
+        if (w != r) routines_[w] = std::move(s);
+        ++w;
+    }
+    routines_.resize(w);
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const auto& e) { return e->cancelled; }),
                    invokes_.end());
 }

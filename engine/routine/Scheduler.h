@@ -62,6 +62,7 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<std::unique_ptr<RoutineState>> freeStates_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     bool needsCompact_ = false;
 };
