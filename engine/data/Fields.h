@@ -246,3 +246,6 @@ void CopyFields(const TypeDescription& d, Object& dst, const Object& src, const 
 void CopyFieldsAt(const TypeDescription& d, void* dst, const void* src, const RemapFn& remap);
 
 }  // namespace engine
+
+// The templates above that look types up by T are defined with the registry.
+#include "engine/core/ComponentType.h"
