@@ -110,4 +110,11 @@ void MemoryStore::DeleteKey(std::string_view key) {
     }
 }
 
+std::vector<std::string> MemoryStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& [key, value] : values_) keys.push_back(key);
+    return keys;
+}
+
 } // namespace engine

@@ -52,6 +52,7 @@ public:
     void Commit() override {}
     void Flush() override {}
 
+    std::vector<std::string> Keys() const override;
     std::size_t KeyCount() const { return values_.size(); }
 
 private:

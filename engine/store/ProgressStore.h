@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -24,6 +25,8 @@ public:
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // Every key present, sorted.
+    virtual std::vector<std::string> Keys() const = 0;
 
     // Makes everything written since the last commit durable in one transaction.
     virtual void Commit() = 0;

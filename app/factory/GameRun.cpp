@@ -1,0 +1,74 @@
+#include "GameRun.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/data/AssetCache.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/store/SqliteStore.h"
+#include "game/GameTypes.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void OnStopSignal(int) { stopRequested.store(true); }
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+long FramesToRun(const Options& options) {
+    if (options.frames) return *options.frames;
+    if (options.seconds) return static_cast<long>(*options.seconds * 60.0 + 0.5);
+    return -1;  // until stopped
+}
+
+}  // namespace
+
+int RunGame(const Options& options) {
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+
+    std::string message;
+    auto store = engine::SqliteStore::Open(options.savePath, &message);
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    if (!store) return 1;
+    store->SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (options.fresh) {
+        // Every key goes, in one commit: the run starts as on a new device.
+        std::vector<std::string> keys = store->Keys();
+        for (const auto& k : keys) store->DeleteKey(k);
+        store->Commit();
+    }
+
+    engine::WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    worldOptions.store = std::move(store);
+    engine::World world(std::move(worldOptions));
+    world.Assets().SetDataRoot(options.dataDir);
+
+    // Every scene is checked before the first frame: a broken data file stops the start with the
+    // whole list of problems rather than half-way through a run.
+    std::vector<engine::LoadError> errors;
+    if (engine::LoadSceneList(world, options.scenesFile, errors))
+        for (const auto& entry : world.scenes.List()) engine::CheckScene(world, entry.name, errors);
+    if (!errors.empty()) {
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        std::fprintf(stderr, "factory: the data has %zu problem(s); not starting\n", errors.size());
+        return 1;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    world.scenes.LoadScene(0);
+    const long frames = FramesToRun(options);
+    for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) world.Step(kFrameTime);
+    world.Store().Flush();
+    if (!options.quiet) std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
+    return 0;
+}

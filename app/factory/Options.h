@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::string savePath;  // empty: the default location
+    bool fresh = false;
+    std::uint64_t seed = 1;
+    std::string scenesFile = "scenes.json";  // under the data directory unless absolute
+    std::string dataDir;
+    std::string dumpSavePath;
+    std::string inputFile;
+    std::string dumpWorldFile;
+    std::string screenshotFile;
+    bool quiet = false;
+};
+
+// The save file's default place: $XDG_DATA_HOME/factory/progress.db, or
+// ~/.local/share/factory/progress.db where XDG_DATA_HOME is unset or not absolute.
+std::string DefaultSavePath();
