@@ -69,7 +69,7 @@ bool Scenes::Replace(int index) {
     }
     // Bring the new roots to life together, after every handle between them was resolved.
     const auto roots = world_.Roots();
-    for (std::size_t i = rootsBefore; i < roots.size(); ++i) world_.FinishConstruction(*roots[i]);
+    if (roots.size() > rootsBefore) world_.FinishConstruction(roots.data() + rootsBefore, roots.size() - rootsBefore);
     active_ = index;
     world_.Navigation().OnSceneLoaded();
     sceneLoaded.Emit(index);

@@ -83,14 +83,23 @@ SceneObject& World::NewObjectUnderConstruction(std::string name, SceneObject* pa
 }
 
 void World::FinishConstruction(SceneObject& root) {
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->constructing_ = false;
-        for (auto* c : o->children_) stack.push_back(c);
+    SceneObject* roots[] = {&root};
+    FinishConstruction(roots, 1);
+}
+
+void World::FinishConstruction(SceneObject* const* roots, std::size_t count) {
+    std::vector<SceneObject*> live;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<SceneObject*> stack{roots[i]};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->constructing_ = false;
+            for (auto* c : o->children_) stack.push_back(c);
+        }
+        if (!roots[i]->isTemplate_) live.push_back(roots[i]);
     }
-    if (!root.isTemplate_) RefreshActivity(root);
+    RefreshActivity(live.data(), live.size());
 }
 
 void World::AddRoot(SceneObject& o) {
@@ -177,24 +186,45 @@ SceneObject& World::Instantiate(const SceneObject& original, const vec3& positio
 // ---------------------------------------------------------------- activity
 
 void World::RefreshActivity(SceneObject& o) {
-    if (o.isTemplate_ || o.constructing_) return;
-    const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
-    const bool active = o.activeSelf_ && parentActive;
-    if (active != o.activeInHierarchy_) {
-        o.activeInHierarchy_ = active;
-        // A hook may add or remove components; walk the ones that were there.
-        std::vector<Ref<Component>> comps;
-        comps.reserve(o.components_.size());
-        for (auto& c : o.components_) comps.emplace_back(c.get());
-        for (auto& ref : comps) {
-            Component* c = ref.Get();
-            if (!c || c->destroyed_ || o.activeInHierarchy_ != active) continue;
+    SceneObject* roots[] = {&o};
+    RefreshActivity(roots, 1);
+}
+
+// Two passes: every object's active-in-hierarchy flag is brought up to date first, then the hooks
+// run, parents before children. So a component's OnCreate already sees its whole subtree (and, for
+// a scene load, the whole scene) as active, and finds what it looks up there.
+void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
+    std::vector<std::pair<Ref<SceneObject>, bool>> changed;
+    struct Walker {
+        std::vector<std::pair<Ref<SceneObject>, bool>>& changed;
+        void Walk(SceneObject& o) {
+            if (o.isTemplate_ || o.constructing_) return;
+            const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
+            const bool active = o.activeSelf_ && parentActive;
+            if (active != o.activeInHierarchy_) {
+                o.activeInHierarchy_ = active;
+                changed.emplace_back(Ref<SceneObject>(&o), active);
+            }
+            for (auto* child : o.children_) Walk(*child);
+        }
+    } walker{changed};
+    for (std::size_t i = 0; i < count; ++i) walker.Walk(*roots[i]);
+
+    std::vector<Ref<Component>> comps;
+    for (auto& [ref, active] : changed) {
+        SceneObject* o = ref.Get();
+        // A hook earlier in this walk may have changed the object's state again; that call ran
+        // the hooks for the new state already.
+        if (!o || o->activeInHierarchy_ != active) continue;
+        comps.clear();
+        for (auto& c : o->components_) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.Get();
+            if (!c || c->destroyed_ || o->activeInHierarchy_ != active) continue;
             if (active) ActivateComponent(*c);
             else DeactivateComponent(*c);
         }
     }
-    const auto children = o.children_;
-    for (auto* child : children) RefreshActivity(*child);
 }
 
 void World::ComponentAttached(Component& c) {

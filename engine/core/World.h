@@ -98,6 +98,8 @@ public:
     // --- for loaders: build a tree under construction, then bring it to life at once
     SceneObject& NewObjectUnderConstruction(std::string name, SceneObject* parent);
     void FinishConstruction(SceneObject& root);
+    // Several roots brought to life together (a scene): every object is active before any hook.
+    void FinishConstruction(SceneObject* const* roots, std::size_t count);
     // A copy of `original` under construction, for a loader that still has fields to set.
     SceneObject& CopyUnderConstruction(const SceneObject& original, SceneObject* parent) {
         return CopyTree(original, parent);
@@ -118,6 +120,7 @@ private:
 
     // Activity: brings `o` and its subtree in line with their active flags.
     void RefreshActivity(SceneObject& o);
+    void RefreshActivity(SceneObject* const* roots, std::size_t count);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void CreateComponent(Component& c);

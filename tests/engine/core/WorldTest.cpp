@@ -228,3 +228,29 @@ TEST(Random, RangesHonourTheirBounds) {
     Random a(7), b(7);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(a.NextU32(), b.NextU32()) << "a seed replays the same numbers";
 }
+
+// Create hooks see the whole tree being brought to life as active: a parent finds its
+// children's components, and a scene's first root finds a later one.
+TEST(World, CreateHooksSeeTheWholeNewTreeActive) {
+    struct Child : Component {};
+    struct Finder : Component {
+        bool foundChild = false;
+        bool foundLaterRoot = false;
+        void OnCreate() override {
+            foundChild = Owner().GetComponentInChildren<Child>() != nullptr;
+            foundLaterRoot = GetWorld().FindObject("Later") && GetWorld().FindObject("Later")->ActiveInHierarchy();
+        }
+    };
+    World world;
+    world.scenes.SetList({{"s", [](World& w, std::vector<std::string>&) {
+                               SceneObject& a = w.NewObjectUnderConstruction("First", nullptr);
+                               a.AddComponent<Finder>();
+                               w.NewObjectUnderConstruction("Kid", &a).AddComponent<Child>();
+                               w.NewObjectUnderConstruction("Later", nullptr);
+                               return true;
+                           }}});
+    world.scenes.LoadScene(0);
+    auto* finder = world.FindObject("First")->GetComponent<Finder>();
+    EXPECT_TRUE(finder->foundChild);
+    EXPECT_TRUE(finder->foundLaterRoot);
+}
