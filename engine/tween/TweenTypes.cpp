@@ -2,6 +2,8 @@
 
 namespace engine {
 
+// Tweens are made by code at run time and are not components: nothing of this module is named in
+// data, so there is nothing to register.
 void RegisterTweenTypes() {}
 
-}  // namespace engine
+} // namespace engine

@@ -1,16 +1,115 @@
 #pragma once
 
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 
 class World;
+class SceneObject;
+class Canvas;
+class Joystick;
+class Button;
+class PointerHandler;
+class Component;
+class Camera;
+struct ComponentType;
 
-class UISystem {
-public:
-    explicit UISystem(World& world) : world_(world) {}
-    void ProcessInput() {}
-
-private:
-    [[maybe_unused]] World& world_;
+// One rectangle of the user interface as laid out for the current window, in drawing order:
+// what the front-end draws (the Image or Text on `object`) and what the pointer can hit.
+struct UIElement {
+    Ref<SceneObject> object;
+    Ref<Canvas> canvas;
+    mat4 matrix{1.0f}; // own space to screen pixels (screen-space canvas) or to world (world-space)
+    UIRect rect;       // in own space, relative to the pivot
+    ScreenQuad quad;   // on screen
+    bool worldSpace = false;
+    bool raycastTarget = false;
+    bool clipped = false; // under a RectMask: only the part inside clipMin..clipMax shows
+    vec2 clipMin{0.0f};
+    vec2 clipMax{0.0f};
 };
 
-}  // namespace engine
+// The user interface's share of the frame (step 1): lays out every active canvas for the window
+// size in world.input, feeds the joysticks, and turns the pointer into presses, drags and clicks.
+// Screen points are pixels with the origin at the bottom left and y up; the window's pointer
+// (origin top left) is converted on the way in.
+class UISystem {
+public:
+    explicit UISystem(World& world);
+    ~UISystem();
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    void ProcessInput();
+
+    // Lays out every active canvas now, for the current window size. Runs at the start of every
+    // frame; code that has just built rows and wants to measure them may call it at any time.
+    void UpdateLayout();
+
+    // Scripted input: clicks the button on `object` as a player would, when it is active,
+    // enabled, interactable and not on a disabled canvas. Answers whether the click was delivered.
+    bool ClickButton(SceneObject& object);
+
+    // The front-most object under a screen point that catches the pointer, from the last layout.
+    SceneObject* HitTest(const vec2& screenPoint) const;
+    // The last layout, back to front.
+    const std::vector<UIElement>& Elements() const { return elements_; }
+    // The rectangle of `object` in the last layout, or null when it was not laid out as an element.
+    const UIElement* ElementOf(const SceneObject& object) const;
+
+    // This frame's pointer in screen points.
+    vec2 PointerPosition() const;
+
+    static vec2 WindowToScreen(const vec2& windowPoint, const vec2& screenSize) {
+        return vec2(windowPoint.x, screenSize.y - windowPoint.y);
+    }
+    static vec2 ScreenToWindow(const vec2& screenPoint, const vec2& screenSize) {
+        return vec2(screenPoint.x, screenSize.y - screenPoint.y);
+    }
+
+    // Canvases and joysticks enter and leave as they activate and deactivate.
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+    void AddJoystick(Joystick& joystick);
+    void RemoveJoystick(Joystick& joystick);
+    std::size_t CanvasCount() const;
+
+private:
+    struct Context;
+    struct Parts;
+    struct Press {
+        bool active = false;
+        bool dragging = false;
+        Ref<Button> button;
+        Ref<PointerHandler> handler;
+        vec2 pressPosition{0.0f};
+        vec2 lastPosition{0.0f};
+    };
+
+    // What the layout uses of an object, found in one pass over its components.
+    Parts Gather(SceneObject& o);
+    std::uint32_t RolesOf(Component& c);
+    void LayoutCanvas(Canvas& canvas, const vec2& screenSize, const Camera* camera);
+    void Visit(SceneObject& o, const UIRect& parentFrame, const mat4& parentMatrix, const Context& ctx,
+               bool root);
+    void BeginPress(const vec2& p);
+    void MovePress(const vec2& p);
+    void EndPress(const vec2& p);
+
+    World& world_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Joystick>> joysticks_;
+    std::vector<UIElement> elements_;
+    // Which of the layout's component kinds each component type is (a type's answer never
+    // changes), so that the per-frame walk casts each component once per type, not per frame.
+    std::unordered_map<const ComponentType*, std::uint32_t> roles_;
+    Press press_;
+};
+
+} // namespace engine

@@ -1,0 +1,192 @@
+// The tween pass with many position tweens running, and the cost of making one, beside the same
+// work done with the tweeny package. Each tween drives its own scene object, as in the game, so
+// the figures include reaching the object through its handle and writing its transform.
+//
+// Run: cmake --preset release && cmake --build build/release --target tween_bench &&
+//      ./build/release/bench/tween_bench
+// "per_tween" is the time of one tween in one frame (or of making one tween).
+
+#include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint> // before tweeny, which uses the fixed-width types without including this
+#include <memory>
+#include <random>
+#include <tweeny/tweeny.h>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The eases the game uses, and a few more, mixed at random so that no branch predictor helps.
+constexpr Ease kEases[] = {Ease::Linear,    Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic,
+                           Ease::InOutSine, Ease::OutBack, Ease::InBounce,  Ease::InOutCirc};
+constexpr int kEaseKinds = static_cast<int>(sizeof(kEases) / sizeof(kEases[0]));
+
+vec3 RandomPoint(std::mt19937& rng) {
+    std::uniform_real_distribution<float> d(-20.0f, 20.0f);
+    return vec3(d(rng), d(rng) * 0.1f, d(rng));
+}
+
+struct Scene {
+    std::unique_ptr<World> world = std::make_unique<World>();
+    std::vector<SceneObject*> objects;
+
+    explicit Scene(int count) {
+        std::mt19937 rng(7);
+        objects.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            SceneObject& o = world->CreateObject("Item");
+            o.SetPosition(RandomPoint(rng));
+            objects.push_back(&o);
+        }
+    }
+};
+
+void BM_TweenPass(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Scene scene(count);
+    TweenManager& tweens = scene.world->Tweens();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> duration(0.5f, 3.0f);
+    std::uniform_int_distribution<int> ease(0, kEaseKinds - 1);
+    for (SceneObject* o : scene.objects)
+        tweens.Position(*o, RandomPoint(rng), duration(rng))
+            .SetEase(kEases[ease(rng)])
+            .SetLoops(-1, LoopType::Yoyo);
+    // Different durations run for a while spread the tweens over their phases.
+    for (int i = 0; i < 240; ++i)
+        tweens.Advance(kFrame);
+
+    for (auto _ : state)
+        tweens.Advance(kFrame);
+
+    if (tweens.ActiveCount() != count) state.SkipWithError("tweens ended during the run");
+    state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// tweeny keeps its easing per point behind a std::function and knows nothing of targets; the loop
+// below adds what ours does: the handle to the object, the write, and turning round at each end.
+using Tweeny = tweeny::tween<float, float, float>;
+
+Tweeny MakeTweeny(const vec3& from, const vec3& to, std::uint32_t milliseconds, int kind) {
+    Tweeny t = tweeny::from(from.x, from.y, from.z).to(to.x, to.y, to.z).during(milliseconds);
+    switch (kind) {
+    case 0: t.via(tweeny::easing::linear); break;
+    case 1: t.via(tweeny::easing::quadraticOut); break;
+    case 2: t.via(tweeny::easing::quadraticInOut); break;
+    case 3: t.via(tweeny::easing::cubicOut); break;
+    case 4: t.via(tweeny::easing::sinusoidalInOut); break;
+    case 5: t.via(tweeny::easing::backOut); break;
+    case 6: t.via(tweeny::easing::bounceIn); break;
+    default: t.via(tweeny::easing::circularInOut); break;
+    }
+    return t;
+}
+
+void BM_TweenyPass(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Scene scene(count);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::uint32_t> duration(500, 3000);
+    std::uniform_int_distribution<int> ease(0, kEaseKinds - 1);
+    std::uniform_real_distribution<float> phase(0.0f, 1.0f);
+    struct Entry {
+        Ref<SceneObject> target;
+        Tweeny tween;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (SceneObject* o : scene.objects) {
+        Entry e{Ref<SceneObject>(o), MakeTweeny(o->Position(), RandomPoint(rng), duration(rng), ease(rng))};
+        e.tween.seek(phase(rng));
+        entries.push_back(std::move(e));
+    }
+    constexpr std::int32_t kStepMs = 17;
+
+    for (auto _ : state) {
+        for (Entry& e : entries) {
+            SceneObject* o = e.target.Get();
+            if (!o) continue;
+            const auto& v = e.tween.step(kStepMs);
+            o->SetPosition(vec3(v[0], v[1], v[2]));
+            const float p = e.tween.progress();
+            if (p >= 1.0f)
+                e.tween.backward();
+            else if (p <= 0.0f)
+                e.tween.forward();
+        }
+    }
+
+    state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenyPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+constexpr int kBatch = 1000;
+
+void BM_TweenCreate(benchmark::State& state) {
+    Scene scene(kBatch);
+    TweenManager& tweens = scene.world->Tweens();
+    std::mt19937 rng(3);
+    std::vector<vec3> ends;
+    for (int i = 0; i < kBatch; ++i)
+        ends.push_back(RandomPoint(rng));
+    // One pass at the size the batches reach, so that the arrays have their room.
+    for (int i = 0; i < kBatch; ++i)
+        tweens.Position(*scene.objects[static_cast<std::size_t>(i)], ends[0], 1.0f);
+    for (SceneObject* o : scene.objects)
+        tweens.Kill(*o);
+    tweens.Advance(kFrame);
+
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            Tween t = tweens.Position(*scene.objects[k], ends[k], 0.4f).SetEase(kEases[i % kEaseKinds]);
+            benchmark::DoNotOptimize(t);
+        }
+        state.PauseTiming();
+        for (SceneObject* o : scene.objects)
+            tweens.Kill(*o);
+        tweens.Advance(kFrame);
+        state.ResumeTiming();
+    }
+
+    state.counters["per_tween"] = benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenCreate)->Unit(benchmark::kMicrosecond);
+
+void BM_TweenyCreate(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::vector<vec3> ends;
+    for (int i = 0; i < kBatch; ++i)
+        ends.push_back(RandomPoint(rng));
+    std::vector<Tweeny> made;
+    made.reserve(kBatch);
+
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            made.push_back(MakeTweeny(vec3(0.0f), ends[k], 400, i % kEaseKinds));
+        }
+        benchmark::DoNotOptimize(made.data());
+        state.PauseTiming();
+        made.clear();
+        state.ResumeTiming();
+    }
+
+    state.counters["per_tween"] = benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenyCreate)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/data/Fields.h"
+
+namespace engine {
+
+class World;
+
+// A camera looks along its object's forward axis (+Z) with +X to the right of the picture and +Y
+// up. Screen points are pixels with the origin at the bottom left, y up, for a given window size;
+// their z is the distance in front of the camera along its forward axis (negative behind it).
+class Camera : public Component {
+public:
+    bool isMain = false;
+    float fieldOfView = 60.0f; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+    static void Describe(Fields<Camera>& f);
+
+    // The first active, enabled camera marked isMain in the loaded scenes (roots in order, each
+    // depth-first), or null. A set-up look-up: keep the answer in a Ref rather than asking every
+    // frame.
+    static Camera* Main(World& world);
+
+    vec3 WorldToScreenPoint(const vec3& worldPoint, const vec2& screenSize) const;
+    // The world point at a screen point and a distance (its z) in front of the camera.
+    vec3 ScreenToWorldPoint(const vec3& screenPoint, const vec2& screenSize) const;
+    // The ray from the camera through a screen point (unit direction).
+    void ScreenPointToRay(const vec2& screenPoint, const vec2& screenSize, vec3& origin,
+                          vec3& direction) const;
+
+    // For the front-end: world to OpenGL eye space (looking down -Z), and eye to clip space.
+    mat4 ViewMatrix() const;
+    mat4 ProjectionMatrix(float aspect) const;
+};
+
+} // namespace engine

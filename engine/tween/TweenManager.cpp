@@ -1,0 +1,720 @@
+#include "engine/tween/TweenManager.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/tween/EaseCurve.h"
+#include "engine/tween/EaseTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr double kEps = TweenManager::kTimeEpsilon;
+constexpr float kPi = 3.14159265358979f;
+
+// a·(1 − f) + b·f rather than a + (b − a)·f: the first gives exactly b at f = 1 and exactly a at
+// f = 0, which is what lets a tween end on its end value to the bit.
+inline vec3 Mix(const vec3& a, const vec3& b, float f) {
+    return a * (1.0f - f) + b * f;
+}
+inline vec4 Mix(const vec4& a, const vec4& b, float f) {
+    return a * (1.0f - f) + b * f;
+}
+
+inline vec4 FromQuat(const quat& q) {
+    return vec4(q.x, q.y, q.z, q.w);
+}
+inline quat ToQuat(const vec4& v) {
+    return quat(v.w, v.x, v.y, v.z);
+}
+
+// The punch curve: `halfWaves` swings that alternate sides, damped linearly to nothing at the
+// end. Swings to the far side are scaled by `elasticity`.
+inline float PunchCurve(float f, float halfWaves, float elasticity) {
+    const float wave = std::sin(kPi * halfWaves * f);
+    return (1.0f - f) * (wave >= 0.0f ? wave : wave * elasticity);
+}
+
+// Height above the eased path of a jump: `count` parabolic arcs of height 1 over linear time, so
+// the arcs stay even whatever the horizontal ease.
+inline float JumpArc(float linear, float count) {
+    float u = linear * count;
+    u -= std::floor(u);
+    return 4.0f * u * (1.0f - u);
+}
+
+// A hint to fetch memory that the pass is about to touch; nothing where the compiler has no such hint.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+}
+
+inline bool TemplateTarget(const Object* target) {
+    if (auto* o = dynamic_cast<const SceneObject*>(target)) return o->IsTemplate();
+    if (auto* c = dynamic_cast<const Component*>(target)) return c->Owner().IsTemplate();
+    return false;
+}
+
+} // namespace
+
+TweenManager::TweenManager(World& world) : world_(world) {}
+
+TweenManager::~TweenManager() = default;
+
+// ---------------------------------------------------------------- creation
+
+std::uint32_t TweenManager::NewSlot(Kind kind, const Object* target, float duration) {
+    std::uint32_t id;
+    if (!freeIds_.empty()) {
+        id = freeIds_.back();
+        freeIds_.pop_back();
+    } else {
+        id = static_cast<std::uint32_t>(ids_.size());
+        ids_.emplace_back();
+    }
+    const auto index = static_cast<std::uint32_t>(slots_.size());
+    Slot& s = slots_.emplace_back();
+    s.target = RefBase(target);
+    s.kind = kind;
+    s.duration = duration > 0.0f ? duration : 0.0f;
+    s.id = id;
+    // A tween made in a frame before the tween pass counts its time from the end of this frame,
+    // like a Wait started at the same moment; so it sits out this frame's pass.
+    if (world_.InFrame() && lastAdvancedFrame_ != world_.time.frameCount) s.flags |= kFresh;
+    IdEntry& e = ids_[id];
+    e.slot = index;
+    e.live = true;
+    return index;
+}
+
+Tween TweenManager::MakeTransform(Kind kind, Ref<SceneObject>& target, const vec4& to, float duration) {
+    const SceneObject* o = target.Get();
+    if (!o || o->IsTemplate()) return {};
+    const std::uint32_t index = NewSlot(kind, o, duration);
+    Slot& s = slots_[index];
+    s.to = to;
+    return Tween(this, s.id, ids_[s.id].generation);
+}
+
+Tween TweenManager::MakeCustom(Ref<Object>& owner, std::function<vec4()> get,
+                               std::function<void(const vec4&)> set, const vec4& to, float duration) {
+    const Object* o = owner.Get();
+    if (!o || !get || !set || TemplateTarget(o)) return {};
+    const std::uint32_t index = NewSlot(Kind::Custom, o, duration);
+    slots_[index].to = to;
+    Extra& x = ExtraOf(slots_[index]);
+    x.get = std::move(get);
+    x.set = std::move(set);
+    const Slot& s = slots_[index];
+    return Tween(this, s.id, ids_[s.id].generation);
+}
+
+TweenManager::Extra& TweenManager::ExtraOf(Slot& s) {
+    s.flags &= static_cast<std::uint8_t>(~kFast);
+    if (s.extra == kNoExtra) {
+        if (freeExtra_ != kNoExtra) {
+            s.extra = freeExtra_;
+            freeExtra_ = extras_[freeExtra_].nextFree;
+            extras_[s.extra].nextFree = kNoExtra;
+        } else {
+            s.extra = static_cast<std::uint32_t>(extras_.size());
+            extras_.emplace_back();
+        }
+    }
+    return extras_[s.extra];
+}
+
+Tween TweenManager::Position(Ref<SceneObject> target, const vec3& end, float duration) {
+    return MakeTransform(Kind::Position, target, vec4(end, 0.0f), duration);
+}
+
+Tween TweenManager::LocalPosition(Ref<SceneObject> target, const vec3& end, float duration) {
+    return MakeTransform(Kind::LocalPosition, target, vec4(end, 0.0f), duration);
+}
+
+Tween TweenManager::Jump(Ref<SceneObject> target, const vec3& end, float power, int numJumps,
+                         float duration) {
+    Tween t = MakeTransform(Kind::Jump, target, vec4(end, 0.0f), duration);
+    if (Slot* s = Find(t.index_, t.generation_)) {
+        s->aux0 = power;
+        s->aux1 = static_cast<float>(std::max(1, numJumps));
+    }
+    return t;
+}
+
+Tween TweenManager::LocalJump(Ref<SceneObject> target, const vec3& end, float power, int numJumps,
+                              float duration) {
+    Tween t = MakeTransform(Kind::LocalJump, target, vec4(end, 0.0f), duration);
+    if (Slot* s = Find(t.index_, t.generation_)) {
+        s->aux0 = power;
+        s->aux1 = static_cast<float>(std::max(1, numJumps));
+    }
+    return t;
+}
+
+Tween TweenManager::Rotation(Ref<SceneObject> target, const vec3& eulerDegrees, float duration,
+                             RotateMode mode) {
+    Tween t = MakeTransform(Kind::Rotation, target, vec4(eulerDegrees, 0.0f), duration);
+    if (Slot* s = Find(t.index_, t.generation_))
+        if (mode == RotateMode::Full) s->flags |= kFullTurn;
+    return t;
+}
+
+Tween TweenManager::LocalRotation(Ref<SceneObject> target, const vec3& eulerDegrees, float duration,
+                                  RotateMode mode) {
+    Tween t = MakeTransform(Kind::LocalRotation, target, vec4(eulerDegrees, 0.0f), duration);
+    if (Slot* s = Find(t.index_, t.generation_))
+        if (mode == RotateMode::Full) s->flags |= kFullTurn;
+    return t;
+}
+
+Tween TweenManager::LocalScale(Ref<SceneObject> target, const vec3& end, float duration) {
+    return MakeTransform(Kind::LocalScale, target, vec4(end, 0.0f), duration);
+}
+
+Tween TweenManager::PunchScale(Ref<SceneObject> target, const vec3& punch, float duration, int vibrato,
+                               float elasticity) {
+    Tween t = MakeTransform(Kind::PunchScale, target, vec4(punch, 0.0f), duration);
+    if (Slot* s = Find(t.index_, t.generation_)) {
+        s->aux0 = static_cast<float>(std::max(1, vibrato));
+        s->aux1 = std::clamp(elasticity, 0.0f, 1.0f);
+    }
+    return t;
+}
+
+Tween TweenManager::TweenFloat(Ref<Object> owner, std::function<float()> getter,
+                               std::function<void(float)> setter, float end, float duration) {
+    if (!getter || !setter) return {};
+    return MakeCustom(
+        owner, [g = std::move(getter)] { return vec4(g(), 0.0f, 0.0f, 0.0f); },
+        [s = std::move(setter)](const vec4& v) { s(v.x); }, vec4(end, 0.0f, 0.0f, 0.0f), duration);
+}
+
+Tween TweenManager::TweenVec3(Ref<Object> owner, std::function<vec3()> getter,
+                              std::function<void(const vec3&)> setter, const vec3& end, float duration) {
+    if (!getter || !setter) return {};
+    return MakeCustom(
+        owner, [g = std::move(getter)] { return vec4(g(), 0.0f); },
+        [s = std::move(setter)](const vec4& v) { s(vec3(v)); }, vec4(end, 0.0f), duration);
+}
+
+Tween TweenManager::TweenColor(Ref<Object> owner, std::function<Color()> getter,
+                               std::function<void(const Color&)> setter, const Color& end, float duration) {
+    if (!getter || !setter) return {};
+    return MakeCustom(
+        owner, [g = std::move(getter)] { return g(); }, [s = std::move(setter)](const vec4& v) { s(v); }, end,
+        duration);
+}
+
+TweenSequence TweenManager::Sequence(Ref<Object> owner) {
+    const Object* o = owner.Get();
+    if (owner.IsAssigned() && (!o || TemplateTarget(o))) return {};
+    const std::uint32_t index = NewSlot(Kind::Sequence, o, 0.0f);
+    ExtraOf(slots_[index]).sequence = std::make_unique<SequenceData>();
+    const Slot& s = slots_[index];
+    return TweenSequence(this, s.id, ids_[s.id].generation);
+}
+
+// ---------------------------------------------------------------- handles
+
+TweenManager::Slot* TweenManager::Find(std::uint32_t index, std::uint32_t generation) {
+    if (index >= ids_.size()) return nullptr;
+    const IdEntry& e = ids_[index];
+    if (!e.live || e.generation != generation) return nullptr;
+    return &slots_[e.slot];
+}
+
+const TweenManager::Slot* TweenManager::Find(std::uint32_t index, std::uint32_t generation) const {
+    return const_cast<TweenManager*>(this)->Find(index, generation);
+}
+
+bool TweenManager::IsActive(std::uint32_t index, std::uint32_t generation) const {
+    const Slot* s = Find(index, generation);
+    if (!s || (s->flags & kDead)) return false;
+    if (s->target.IsAssigned() && !s->target.GetObject()) return false;
+    if (s->kind == Kind::Sequence)
+        return const_cast<TweenManager*>(this)->SequenceTargetsAlive(ids_[index].slot);
+    return true;
+}
+
+void TweenManager::Release(Slot& s) {
+    s.target.Reset();
+    IdEntry& e = ids_[s.id];
+    e.live = false;
+    if (++e.generation == 0) e.generation = 1;
+    freeIds_.push_back(s.id);
+    if (s.extra != kNoExtra) {
+        Extra& x = extras_[s.extra];
+        x = Extra{};
+        x.nextFree = freeExtra_;
+        freeExtra_ = s.extra;
+        s.extra = kNoExtra;
+    }
+}
+
+void TweenManager::KillChildren(std::uint32_t sequenceSlot) {
+    Slot& seq = slots_[sequenceSlot];
+    if (seq.extra == kNoExtra || !extras_[seq.extra].sequence) return;
+    for (const SequenceItem& item : extras_[seq.extra].sequence->items)
+        if (!item.call)
+            if (Slot* child = Find(item.index, item.generation)) child->flags |= kDead;
+}
+
+void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
+    Slot& s = slots_[slotIndex];
+    if (s.flags & kDead) return;
+    Object* target = s.target.GetObject();
+    if (s.target.IsAssigned() && !target) complete = false; // its target is gone: end silently
+    if (s.kind == Kind::Sequence) {
+        if (complete) {
+            if (!SequenceTargetsAlive(slotIndex)) {
+                complete = false;
+            } else {
+                s.flags |= kStarted;
+                SequenceData& data = *extras_[s.extra].sequence;
+                const bool backward = s.loopType == LoopType::Yoyo && (s.loopsDone & 1);
+                // The end of the current loop, and of the last one when the count is known.
+                if (!SequenceGoto(slotIndex, data.prev, backward ? 0.0 : data.duration)) return;
+            }
+        }
+        Slot& seq = slots_[slotIndex];
+        if (seq.flags & kDead) return;
+        seq.flags |= kDead;
+        KillChildren(slotIndex);
+        if (complete) CallComplete(slotIndex);
+        return;
+    }
+    const bool owned = s.flags & kOwned;
+    s.flags |= kDead;
+    if (!complete || owned) return;
+    if (!(s.flags & kStarted)) {
+        StartValue(slotIndex, target);
+        slots_[slotIndex].flags |= kStarted;
+    }
+    Slot& k = slots_[slotIndex];
+    const int lastLoop = k.loops < 0 ? k.loopsDone : k.loops - 1;
+    const bool backward = k.loopType == LoopType::Yoyo && (lastLoop & 1);
+    Write(k, target, backward ? 0.0f : 1.0f, backward ? 0.0f : 1.0f);
+    CallComplete(slotIndex);
+}
+
+int TweenManager::Kill(const Ref<Object>& target, bool complete) {
+    const Object* o = target.Get();
+    if (!o) return 0;
+    int count = 0;
+    // A completion call may add tweens; those are not the ones asked for.
+    const std::size_t n = slots_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Slot& s = slots_[i];
+        if ((s.flags & (kDead | kOwned)) || s.target.GetObject() != o) continue;
+        KillSlot(static_cast<std::uint32_t>(i), complete);
+        ++count;
+    }
+    return count;
+}
+
+int TweenManager::ActiveCount() const {
+    int count = 0;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (!(s.flags & (kDead | kOwned)) && IsActive(s.id, ids_[s.id].generation)) ++count;
+    }
+    return count;
+}
+
+void TweenManager::CallUpdate(std::uint32_t slotIndex) {
+    const std::uint32_t e = slots_[slotIndex].extra;
+    if (e == kNoExtra || !extras_[e].onUpdate) return;
+    // A copy: the call may replace its own tween's callbacks.
+    auto fn = extras_[e].onUpdate;
+    fn();
+}
+
+void TweenManager::CallComplete(std::uint32_t slotIndex) {
+    const std::uint32_t e = slots_[slotIndex].extra;
+    if (e == kNoExtra || !extras_[e].onComplete) return;
+    auto fn = extras_[e].onComplete;
+    fn();
+}
+
+// ---------------------------------------------------------------- values
+
+void TweenManager::StartValue(std::uint32_t slotIndex, Object* target) {
+    Slot& s = slots_[slotIndex];
+    const bool relative = s.flags & kRelative;
+    // Every kind but a custom value and a sequence has a scene object for its target.
+    auto* o = s.kind < Kind::Custom ? static_cast<SceneObject*>(target) : nullptr;
+    switch (s.kind) {
+    case Kind::Position:
+    case Kind::Jump: s.from = vec4(o->Position(), 0.0f); break;
+    case Kind::LocalPosition:
+    case Kind::LocalJump: s.from = vec4(o->LocalPosition(), 0.0f); break;
+    case Kind::LocalScale:
+    case Kind::PunchScale: s.from = vec4(o->LocalScale(), 0.0f); break;
+    case Kind::Rotation:
+    case Kind::LocalRotation: {
+        const quat q = s.kind == Kind::Rotation ? o->Rotation() : o->LocalRotation();
+        const vec3 fromEuler = QuatToEuler(q);
+        const vec3 toEuler = relative ? fromEuler + vec3(s.to) : vec3(s.to);
+        if (s.flags & kFullTurn) {
+            s.from = vec4(fromEuler, 0.0f);
+            s.to = vec4(toEuler, 0.0f);
+        } else {
+            s.from = FromQuat(q);
+            quat end = EulerToQuat(toEuler);
+            if (glm::dot(q, end) < 0.0f) end = -end; // the same orientation, on the short side
+            s.to = FromQuat(end);
+        }
+        return;
+    }
+    case Kind::Custom: {
+        const vec4 v = extras_[s.extra].get();
+        Slot& after = slots_[slotIndex]; // the getter may have added tweens
+        after.from = v;
+        if (relative) after.to += v;
+        return;
+    }
+    case Kind::Sequence: return;
+    }
+    if (relative && s.kind != Kind::PunchScale) s.to += s.from;
+}
+
+void TweenManager::Write(Slot& s, Object* target, float f, float linear) {
+    auto* o = s.kind < Kind::Custom ? static_cast<SceneObject*>(target) : nullptr;
+    switch (s.kind) {
+    case Kind::Position: o->SetPosition(Mix(vec3(s.from), vec3(s.to), f)); break;
+    case Kind::LocalPosition: o->SetLocalPosition(Mix(vec3(s.from), vec3(s.to), f)); break;
+    case Kind::Jump:
+    case Kind::LocalJump: {
+        vec3 p = Mix(vec3(s.from), vec3(s.to), f);
+        p.y += s.aux0 * JumpArc(linear, s.aux1);
+        if (s.kind == Kind::Jump)
+            o->SetPosition(p);
+        else
+            o->SetLocalPosition(p);
+        break;
+    }
+    case Kind::Rotation:
+    case Kind::LocalRotation: {
+        quat q;
+        if (s.flags & kFullTurn)
+            q = EulerToQuat(Mix(vec3(s.from), vec3(s.to), f));
+        else if (f >= 1.0f)
+            q = ToQuat(s.to);
+        else if (f <= 0.0f)
+            q = ToQuat(s.from);
+        else
+            q = glm::slerp(ToQuat(s.from), ToQuat(s.to), f);
+        if (s.kind == Kind::Rotation)
+            o->SetRotation(q);
+        else
+            o->SetLocalRotation(q);
+        break;
+    }
+    case Kind::LocalScale: o->SetLocalScale(Mix(vec3(s.from), vec3(s.to), f)); break;
+    case Kind::PunchScale: o->SetLocalScale(vec3(s.from) + vec3(s.to) * PunchCurve(f, s.aux0, s.aux1)); break;
+    case Kind::Custom: extras_[s.extra].set(Mix(s.from, s.to, f)); break;
+    case Kind::Sequence: break;
+    }
+}
+
+void TweenManager::WriteAt(Slot& s, Object* target, double time) {
+    const double d = s.duration;
+    const int count = s.loops > 0 ? s.loops : 1;
+    int loop = 0;
+    float linear = 1.0f;
+    if (d > kEps) {
+        // Within the margin of either end counts as that end, so that a tween handed over to the
+        // next at a boundary leaves exactly its end value, and the next starts from exactly its start.
+        if (time < kEps) {
+            linear = 0.0f;
+        } else if (time + kEps >= d * count) {
+            loop = count - 1;
+        } else {
+            const double t = std::max(0.0, time);
+            loop = std::min(count - 1, static_cast<int>(t / d));
+            linear = static_cast<float>(std::clamp((t - loop * d) / d, 0.0, 1.0));
+        }
+    } else if (time < 0.0) {
+        linear = 0.0f;
+    }
+    if (s.loopType == LoopType::Yoyo && (loop & 1)) linear = 1.0f - linear;
+    Write(s, target, EaseValue(s.ease, linear, s.easeAmplitude, s.easePeriod), linear);
+}
+
+// ---------------------------------------------------------------- the pass
+
+void TweenManager::Advance(float frameTime) {
+    lastAdvancedFrame_ = world_.time.frameCount;
+    // Tweens made by calls during the pass start in the next one. Ended tweens leave in the same
+    // walk: the array is compacted in place, keeping creation order, which is the order of writes
+    // (a swap with the last would let a later tween write before an earlier one).
+    const std::size_t n = slots_.size();
+    std::size_t w = 0;
+    auto keepAt = [this, &w](std::size_t r) {
+        if (w != r) {
+            slots_[w] = std::move(slots_[r]);
+            ids_[slots_[w].id].slot = static_cast<std::uint32_t>(w);
+        }
+        ++w;
+    };
+    const double dt = static_cast<double>(frameTime);
+    const EaseTable& eases = EaseTable::Get();
+    // Objects are reached through their handles' anchors, scattered over the heap: fetch the
+    // anchor well ahead and, once it is in, the object's transform and its second cache line
+    // (where it keeps its parent, read by world moves), so that the walk does not wait on memory
+    // twice per tween. Only hints: a wrong guess costs a fetch, never a value.
+    constexpr std::size_t kAnchorAhead = 32;
+    constexpr std::size_t kObjectAhead = 12;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r + kAnchorAhead < n) Prefetch(slots_[r + kAnchorAhead].target.GetAnchor());
+        if (r + kObjectAhead < n) {
+            const Slot& ahead = slots_[r + kObjectAhead];
+            if (ahead.flags & kFast)
+                if (const Anchor* a = ahead.target.GetAnchor())
+                    if (a->target) {
+                        const auto* o = static_cast<const SceneObject*>(a->target);
+                        Prefetch(&o->LocalPosition());
+                        Prefetch(reinterpret_cast<const char*>(o) + 64);
+                    }
+        }
+        Slot& s = slots_[r];
+        // The common case in place: a running move or scale with no calls, neither starting nor
+        // ending nor turning round this frame. Everything else goes through Run.
+        if ((s.flags & (kFast | kDead | kOwned)) == kFast) {
+            auto* o = static_cast<SceneObject*>(s.target.GetObject());
+            const double elapsed = s.elapsed + dt;
+            if (o && elapsed + kEps < static_cast<double>(s.duration)) {
+                s.elapsed = elapsed;
+                float linear = static_cast<float>(elapsed) / s.duration;
+                const bool back = (s.loopType == LoopType::Yoyo) & ((s.loopsDone & 1) != 0);
+                linear = back ? 1.0f - linear : linear;
+                const vec3 v = Mix(vec3(s.from), vec3(s.to), eases.Evaluate(s.ease, linear));
+                if (s.kind == Kind::LocalScale)
+                    o->SetLocalScale(v);
+                else if (s.kind == Kind::LocalPosition || !o->Parent())
+                    o->SetLocalPosition(v);
+                else
+                    o->SetPosition(v);
+                keepAt(r);
+                continue;
+            }
+        }
+        bool keep = true;
+        if (s.flags & kDead)
+            keep = false;
+        else if (s.flags & kFresh)
+            s.flags &= static_cast<std::uint8_t>(~kFresh);
+        else if (!(s.flags & kOwned))
+            keep = Run(static_cast<std::uint32_t>(r), frameTime);
+        if (!keep || (slots_[r].flags & kDead)) {
+            Release(slots_[r]);
+            continue;
+        }
+        keepAt(r);
+    }
+    for (std::size_t r = n; r < slots_.size(); ++r)
+        keepAt(r);
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(w), slots_.end());
+}
+
+bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
+    Slot& s = slots_[slotIndex];
+    Object* target = s.target.GetObject();
+    if (!target && s.target.IsAssigned()) {
+        // Its target was destroyed: the tween ends without a word.
+        s.flags |= kDead;
+        if (s.kind == Kind::Sequence) KillChildren(slotIndex);
+        return false;
+    }
+    if (s.kind == Kind::Sequence) return RunSequence(slotIndex, frameTime);
+
+    s.elapsed += static_cast<double>(frameTime);
+    if (s.elapsed + kEps < 0.0) return true; // still in its delay
+    if (!(s.flags & kStarted)) {
+        StartValue(slotIndex, target);
+        slots_[slotIndex].flags |= kStarted;
+    }
+    return Step(slotIndex, target);
+}
+
+bool TweenManager::Step(std::uint32_t slotIndex, Object* target) {
+    Slot& s = slots_[slotIndex];
+    const double d = s.duration;
+    bool done = false;
+    if (s.elapsed + kEps >= d) {
+        if (s.loops != 1 && d > kEps) {
+            while (s.elapsed + kEps >= d && (s.loops < 0 || s.loopsDone + 1 < s.loops)) {
+                s.elapsed -= d;
+                ++s.loopsDone;
+                if (s.loopType == LoopType::Incremental && s.kind != Kind::PunchScale) {
+                    if ((s.kind == Kind::Rotation || s.kind == Kind::LocalRotation) &&
+                        !(s.flags & kFullTurn)) {
+                        const quat from = ToQuat(s.from);
+                        const quat to = ToQuat(s.to);
+                        s.from = s.to;
+                        s.to = FromQuat(glm::normalize(to * glm::inverse(from) * to));
+                    } else {
+                        const vec4 change = s.to - s.from;
+                        s.from = s.to;
+                        s.to += change;
+                    }
+                }
+            }
+        }
+        done = s.elapsed + kEps >= d;
+    }
+    float linear = done || d <= kEps ? 1.0f : static_cast<float>(std::clamp(s.elapsed / d, 0.0, 1.0));
+    if (s.loopType == LoopType::Yoyo && (s.loopsDone & 1)) linear = 1.0f - linear;
+    Write(s, target, EaseValue(s.ease, linear, s.easeAmplitude, s.easePeriod), linear);
+
+    if (slots_[slotIndex].extra != kNoExtra) {
+        CallUpdate(slotIndex);
+        if (slots_[slotIndex].flags & kDead) return false; // the call killed it
+    }
+    if (done) {
+        slots_[slotIndex].flags |= kDead;
+        CallComplete(slotIndex);
+        return false;
+    }
+    Slot& running = slots_[slotIndex];
+    if (running.kind <= Kind::LocalScale && running.extra == kNoExtra && !(running.flags & kShapedEase) &&
+        EaseTable::Get().Covers(running.ease))
+        running.flags |= kFast;
+    return true;
+}
+
+// ---------------------------------------------------------------- sequences
+
+double TweenManager::SequenceLength(std::uint32_t slotIndex) {
+    return extras_[slots_[slotIndex].extra].sequence->duration;
+}
+
+bool TweenManager::SequenceTargetsAlive(std::uint32_t slotIndex) {
+    const Slot& seq = slots_[slotIndex];
+    if (seq.extra == kNoExtra || !extras_[seq.extra].sequence) return true;
+    for (const SequenceItem& item : extras_[seq.extra].sequence->items) {
+        if (item.call) continue;
+        const Slot* child = Find(item.index, item.generation);
+        if (child && child->target.IsAssigned() && !child->target.GetObject()) return false;
+    }
+    return true;
+}
+
+bool TweenManager::RunSequence(std::uint32_t slotIndex, float frameTime) {
+    if (!SequenceTargetsAlive(slotIndex)) {
+        slots_[slotIndex].flags |= kDead;
+        KillChildren(slotIndex);
+        return false;
+    }
+    {
+        Slot& s = slots_[slotIndex];
+        s.elapsed += static_cast<double>(frameTime);
+        if (s.elapsed + kEps < 0.0) return true;
+        s.flags |= kStarted;
+    }
+    const double d = SequenceLength(slotIndex);
+    for (;;) {
+        Slot& s = slots_[slotIndex];
+        SequenceData& data = *extras_[s.extra].sequence;
+        const bool lastLoop = d <= kEps || (s.loops >= 0 && s.loopsDone + 1 >= s.loops);
+        const bool backward = s.loopType == LoopType::Yoyo && (s.loopsDone & 1);
+        if (s.elapsed + kEps < d) {
+            const double local = backward ? d - s.elapsed : s.elapsed;
+            if (!SequenceGoto(slotIndex, data.prev, local)) return false;
+            CallUpdate(slotIndex);
+            return !(slots_[slotIndex].flags & kDead);
+        }
+        const double end = backward ? 0.0 : d;
+        if (!SequenceGoto(slotIndex, data.prev, end)) return false;
+        Slot& after = slots_[slotIndex];
+        if (lastLoop) {
+            CallUpdate(slotIndex);
+            Slot& seq = slots_[slotIndex];
+            if (seq.flags & kDead) return false;
+            seq.flags |= kDead;
+            KillChildren(slotIndex);
+            CallComplete(slotIndex);
+            return false;
+        }
+        after.elapsed -= d;
+        ++after.loopsDone;
+        if (after.loopType == LoopType::Yoyo) {
+            extras_[after.extra].sequence->prev = end;
+        } else {
+            SequenceRewind(slotIndex);
+            extras_[slots_[slotIndex].extra].sequence->prev = -1.0;
+        }
+    }
+}
+
+void TweenManager::SequenceRewind(std::uint32_t slotIndex) {
+    // Latest first, so that the earliest tween of a property leaves its start value in place.
+    const std::size_t count = extras_[slots_[slotIndex].extra].sequence->items.size();
+    for (std::size_t k = count; k-- > 0;) {
+        const SequenceItem& item = extras_[slots_[slotIndex].extra].sequence->items[k];
+        if (item.call) continue;
+        Slot* child = Find(item.index, item.generation);
+        if (!child || (child->flags & kDead) || !(child->flags & kStarted)) continue;
+        Object* target = child->target.GetObject();
+        if (target) WriteAt(*child, target, 0.0);
+    }
+}
+
+bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to) {
+    const bool forward = to >= from;
+    const std::size_t count = extras_[slots_[slotIndex].extra].sequence->items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (slots_[slotIndex].flags & kDead) return false;
+        SequenceData& data = *extras_[slots_[slotIndex].extra].sequence;
+        const std::size_t k = forward ? i : count - 1 - i;
+        const SequenceItem& item = data.items[k];
+        const double start = item.start;
+        const double end = item.start + item.length;
+        if (item.call) {
+            const bool crossed = forward ? (start > from + kEps && start <= to + kEps)
+                                         : (start < from - kEps && start >= to - kEps);
+            if (crossed) {
+                auto fn = item.call; // the call may add to this sequence
+                fn();
+            }
+            continue;
+        }
+        const bool touched =
+            forward ? (end > from + kEps && start <= to + kEps) : (start < from - kEps && end >= to - kEps);
+        if (!touched) continue;
+        const std::uint32_t childIndex = item.index;
+        const std::uint32_t generation = item.generation;
+        Slot* child = Find(childIndex, generation);
+        if (!child || (child->flags & kDead)) continue;
+        Object* target = child->target.GetObject();
+        if (!target && child->target.IsAssigned()) continue;
+        if (!(child->flags & kStarted)) {
+            StartValue(ids_[childIndex].slot, target);
+            child = Find(childIndex, generation);
+            child->flags |= kStarted;
+        }
+        const bool reachedEnd = forward && to + kEps >= end;
+        double local = to - start;
+        if (reachedEnd)
+            local = item.length;
+        else if (!forward && to - kEps <= start)
+            local = 0.0;
+        WriteAt(*child, target, local);
+        const std::uint32_t childSlot = ids_[childIndex].slot;
+        CallUpdate(childSlot);
+        if (reachedEnd && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
+    }
+    if (slots_[slotIndex].flags & kDead) return false;
+    extras_[slots_[slotIndex].extra].sequence->prev = to;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
+
+#include <cmath>
+
+namespace engine {
+
+void Canvas::Describe(Fields<Canvas>& f) {
+    f.Field("renderMode", &Canvas::renderMode).EnumNames({"ScreenSpace", "WorldSpace"});
+    f.Field("sortOrder", &Canvas::sortOrder).Field("worldCamera", &Canvas::worldCamera);
+}
+
+float Canvas::ScaleFor(const vec2& screenSize) {
+    return screenSize.y > 0.0f ? screenSize.y / kReferenceHeight : 1.0f;
+}
+
+bool Canvas::IsRoot() const {
+    const SceneObject* parent = Owner().Parent();
+    return !parent || !parent->GetComponentInParent<Canvas>();
+}
+
+UIRect Canvas::Frame(const vec2& screenSize) const {
+    if (IsScreenSpace()) {
+        const vec2 half = screenSize / ScaleFor(screenSize) * 0.5f;
+        return {-half, half};
+    }
+    if (const auto* rt = Owner().GetComponent<RectTransform>())
+        return {-rt->pivot * rt->sizeDelta, (vec2(1.0f) - rt->pivot) * rt->sizeDelta};
+    return {};
+}
+
+mat4 Canvas::ScreenMatrix(const vec2& screenSize) const {
+    return TRS(vec3(screenSize * 0.5f, 0.0f), kIdentityRotation, vec3(ScaleFor(screenSize)));
+}
+
+void Canvas::PlaceOnScreen(const vec2& screenSize) {
+    SceneObject& o = Owner();
+    const float s = ScaleFor(screenSize);
+    vec3 parentScale(1.0f);
+    if (const SceneObject* parent = o.Parent()) parentScale = parent->LossyScale();
+    auto divide = [](float v, float by) { return std::fabs(by) > kEpsilon ? v / by : v; };
+    o.SetLocalScale(vec3(divide(s, parentScale.x), divide(s, parentScale.y), divide(s, parentScale.z)));
+    o.SetRotation(kIdentityRotation);
+    o.SetPosition(vec3(screenSize * 0.5f, 0.0f));
+}
+
+Camera* Canvas::ViewCamera() const {
+    if (Camera* c = worldCamera.Get()) return c;
+    return Camera::Main(GetWorld());
+}
+
+void Canvas::OnActivate() {
+    GetWorld().UI().AddCanvas(*this);
+}
+void Canvas::OnDeactivate() {
+    GetWorld().UI().RemoveCanvas(*this);
+}
+
+} // namespace engine

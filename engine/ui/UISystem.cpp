@@ -1,0 +1,341 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+#include <algorithm>
+
+namespace engine {
+
+struct UISystem::Context {
+    vec2 screenSize;
+    Canvas* canvas = nullptr;
+    const Camera* camera = nullptr;
+    bool worldSpace = false;
+    bool clipped = false;
+    vec2 clipMin{0.0f};
+    vec2 clipMax{0.0f};
+};
+
+struct UISystem::Parts {
+    RectTransform* rect = nullptr;
+    VerticalLayoutGroup* group = nullptr;
+    Slider* slider = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    PointerHandler* handler = nullptr;
+    RectMask* mask = nullptr;
+};
+
+namespace {
+
+enum Role : std::uint32_t {
+    kRoleRect = 1u << 0,
+    kRoleGroup = 1u << 1,
+    kRoleSlider = 1u << 2,
+    kRoleImage = 1u << 3,
+    kRoleText = 1u << 4,
+    kRoleButton = 1u << 5,
+    kRoleHandler = 1u << 6,
+    kRoleMask = 1u << 7,
+    kRoleKnown = 1u << 31,
+};
+
+template <class T> void Take(T*& slot, Component* c, std::uint32_t roles, std::uint32_t role) {
+    if ((roles & role) && !slot) slot = static_cast<T*>(c);
+}
+
+// The nearest component of type T on the object or its parents that is active and enabled.
+template <class T> T* NearestLive(SceneObject* o) {
+    for (; o; o = o->Parent())
+        if (T* t = o->GetComponent<T>(); t && t->IsActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+template <class T> void Prune(std::vector<Ref<T>>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }), list.end());
+}
+
+template <class T> void AddOnce(std::vector<Ref<T>>& list, T& item) {
+    for (const auto& r : list)
+        if (r.Get() == &item) return;
+    list.emplace_back(&item);
+}
+
+template <class T> void RemoveItem(std::vector<Ref<T>>& list, T& item) {
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&item](const Ref<T>& r) { return !r || r.Get() == &item; }),
+        list.end());
+}
+
+} // namespace
+
+UISystem::UISystem(World& world) : world_(world) {}
+UISystem::~UISystem() = default;
+
+void UISystem::AddCanvas(Canvas& canvas) {
+    AddOnce(canvases_, canvas);
+}
+void UISystem::RemoveCanvas(Canvas& canvas) {
+    RemoveItem(canvases_, canvas);
+}
+void UISystem::AddJoystick(Joystick& joystick) {
+    AddOnce(joysticks_, joystick);
+}
+void UISystem::RemoveJoystick(Joystick& joystick) {
+    RemoveItem(joysticks_, joystick);
+}
+
+std::size_t UISystem::CanvasCount() const {
+    std::size_t n = 0;
+    for (const auto& c : canvases_)
+        if (c) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- layout
+
+std::uint32_t UISystem::RolesOf(Component& c) {
+    std::uint32_t& roles = roles_[&c.Type()];
+    if (!roles) {
+        roles = kRoleKnown;
+        if (dynamic_cast<RectTransform*>(&c)) roles |= kRoleRect;
+        if (dynamic_cast<VerticalLayoutGroup*>(&c)) roles |= kRoleGroup;
+        if (dynamic_cast<Slider*>(&c)) roles |= kRoleSlider;
+        if (dynamic_cast<Image*>(&c)) roles |= kRoleImage;
+        if (dynamic_cast<Text*>(&c)) roles |= kRoleText;
+        if (dynamic_cast<Button*>(&c)) roles |= kRoleButton;
+        if (dynamic_cast<PointerHandler*>(&c)) roles |= kRoleHandler;
+        if (dynamic_cast<RectMask*>(&c)) roles |= kRoleMask;
+    }
+    return roles;
+}
+
+UISystem::Parts UISystem::Gather(SceneObject& o) {
+    Parts p;
+    for (const auto& owned : o.Components()) {
+        Component* c = owned.get();
+        const std::uint32_t roles = RolesOf(*c);
+        if (roles == kRoleKnown) continue;
+        Take(p.rect, c, roles, kRoleRect);
+        Take(p.group, c, roles, kRoleGroup);
+        Take(p.slider, c, roles, kRoleSlider);
+        Take(p.image, c, roles, kRoleImage);
+        Take(p.text, c, roles, kRoleText);
+        Take(p.button, c, roles, kRoleButton);
+        Take(p.handler, c, roles, kRoleHandler);
+        Take(p.mask, c, roles, kRoleMask);
+    }
+    return p;
+}
+
+void UISystem::UpdateLayout() {
+    const vec2 screen = world_.input.screenSize;
+    elements_.clear();
+    Prune(canvases_);
+    std::vector<Canvas*> roots;
+    for (const auto& ref : canvases_)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
+    // World-space canvases are drawn with the scene, under every screen-space one; within each
+    // kind, by sort order, then in the order the canvases came alive.
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->IsScreenSpace() != b->IsScreenSpace()) return !a->IsScreenSpace();
+        return a->sortOrder < b->sortOrder;
+    });
+    // The main camera is looked up once per layout, and only if a world-space canvas needs it:
+    // scenes carry many small world-space labels.
+    const Camera* mainCamera = nullptr;
+    bool mainLooked = false;
+    // Laying out moves objects but never adds, removes or activates any, so the canvas list is
+    // stable through this loop.
+    for (Canvas* c : roots) {
+        const Camera* camera = nullptr;
+        if (!c->IsScreenSpace()) {
+            camera = c->worldCamera.Get();
+            if (!camera) {
+                if (!mainLooked) mainCamera = Camera::Main(world_);
+                mainLooked = true;
+                camera = mainCamera;
+            }
+        }
+        LayoutCanvas(*c, screen, camera);
+    }
+}
+
+void UISystem::LayoutCanvas(Canvas& canvas, const vec2& screenSize, const Camera* camera) {
+    if (canvas.IsScreenSpace()) canvas.PlaceOnScreen(screenSize);
+    Context ctx;
+    ctx.screenSize = screenSize;
+    ctx.canvas = &canvas;
+    ctx.worldSpace = !canvas.IsScreenSpace();
+    ctx.camera = camera;
+    SceneObject& o = canvas.Owner();
+    const SceneObject* parent = o.Parent();
+    Visit(o, UIRect{}, parent ? parent->LocalToWorld() : mat4(1.0f), ctx, true);
+}
+
+void UISystem::Visit(SceneObject& o, const UIRect& parentFrame, const mat4& parentMatrix, const Context& ctx,
+                     bool root) {
+    const Parts parts = Gather(o);
+    UIRect frame;
+    if (root) {
+        frame = ctx.canvas->Frame(ctx.screenSize);
+    } else {
+        // A group sizes itself and sets its rows' anchors before anything below it is measured.
+        if (parts.group && parts.group->IsActiveAndEnabled()) parts.group->Arrange(parentFrame);
+        if (RectTransform* rt = parts.rect) {
+            rt->Reconcile(rt->AnchorReference(parentFrame));
+            frame = rt->RectInParent(parentFrame);
+        } else {
+            const vec2 local = vec2(o.LocalPosition());
+            frame = {parentFrame.min - local, parentFrame.max - local};
+        }
+    }
+    const mat4 matrix = parentMatrix * TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
+
+    const Image* image = parts.image;
+    const Text* text = parts.text;
+    const bool drawn = (image && image->IsEnabled()) || (text && text->IsEnabled());
+    const bool target = (image && image->IsEnabled() && image->raycastTarget) ||
+                        (text && text->IsEnabled() && text->raycastTarget) ||
+                        (parts.button && parts.button->IsEnabled()) ||
+                        (parts.handler && parts.handler->IsEnabled());
+    const bool masks = parts.mask && parts.mask->IsEnabled();
+    ScreenQuad quad;
+    if (drawn || target || masks) quad = QuadOf(frame, matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+    if (drawn || target) {
+        elements_.emplace_back();
+        UIElement& e = elements_.back();
+        e.object = Ref<SceneObject>(&o);
+        e.canvas = Ref<Canvas>(ctx.canvas);
+        e.matrix = matrix;
+        e.rect = frame;
+        e.quad = quad;
+        e.worldSpace = ctx.worldSpace;
+        e.raycastTarget = target;
+        e.clipped = ctx.clipped;
+        e.clipMin = ctx.clipMin;
+        e.clipMax = ctx.clipMax;
+    }
+
+    const auto& children = o.Children();
+    if (children.empty()) return;
+    Context inner = ctx;
+    if (masks) {
+        inner.clipMin = ctx.clipped ? glm::max(ctx.clipMin, quad.min) : quad.min;
+        inner.clipMax = ctx.clipped ? glm::min(ctx.clipMax, quad.max) : quad.max;
+        inner.clipped = true;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (children[i]->ActiveInHierarchy()) Visit(*children[i], frame, matrix, inner, false);
+}
+
+const UIElement* UISystem::ElementOf(const SceneObject& object) const {
+    for (const auto& e : elements_)
+        if (e.object.Get() == &object) return &e;
+    return nullptr;
+}
+
+SceneObject* UISystem::HitTest(const vec2& p) const {
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+        if (!it->raycastTarget || !it->quad.Contains(p)) continue;
+        if (it->clipped &&
+            (p.x < it->clipMin.x || p.y < it->clipMin.y || p.x > it->clipMax.x || p.y > it->clipMax.y))
+            continue;
+        if (SceneObject* o = it->object.Get()) return o;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- input
+
+vec2 UISystem::PointerPosition() const {
+    return WindowToScreen(world_.input.pointer.position, world_.input.screenSize);
+}
+
+void UISystem::ProcessInput() {
+    const InputState& in = world_.input;
+    // Before the layout, which then places each joystick's knob with the rest.
+    Prune(joysticks_);
+    for (const auto& j : joysticks_)
+        if (Joystick* js = j.Get()) js->SetInput(in.joystick);
+
+    UpdateLayout();
+    const vec2 p = WindowToScreen(in.pointer.position, in.screenSize);
+    if (in.pointer.pressed)
+        BeginPress(p);
+    else if (press_.active && in.pointer.down)
+        MovePress(p);
+    if (in.pointer.released && press_.active) EndPress(p);
+}
+
+void UISystem::BeginPress(const vec2& p) {
+    press_ = Press{};
+    press_.active = true;
+    press_.pressPosition = p;
+    press_.lastPosition = p;
+    SceneObject* hit = HitTest(p);
+    if (!hit) return;
+    // A button that cannot be clicked still takes the press: it is in front, so nothing behind
+    // it gets the click.
+    if (Button* b = NearestLive<Button>(hit); b && b->interactable) press_.button = Ref<Button>(b);
+    if (PointerHandler* h = NearestLive<PointerHandler>(hit)) {
+        press_.handler = Ref<PointerHandler>(h);
+        h->OnPointerDown({p, p, vec2(0.0f)});
+    }
+}
+
+void UISystem::MovePress(const vec2& p) {
+    if (p == press_.lastPosition) return;
+    if (!press_.dragging && glm::length(p - press_.pressPosition) >= PointerHandler::kDragThreshold) {
+        press_.dragging = true;
+        // A drag taken over by something other than the pressed button (a scroll view around its
+        // rows) is no longer a click.
+        PointerHandler* h = press_.handler.Get();
+        Button* b = press_.button.Get();
+        if (h && b && &h->Owner() != &b->Owner()) press_.button.Reset();
+    }
+    if (!press_.dragging) return;
+    const vec2 delta = p - press_.lastPosition;
+    press_.lastPosition = p;
+    if (PointerHandler* h = press_.handler.Get(); h && h->IsActiveAndEnabled())
+        h->OnDrag({p, press_.pressPosition, delta});
+}
+
+void UISystem::EndPress(const vec2& p) {
+    MovePress(p);
+    const Press press = press_;
+    press_ = Press{};
+    if (PointerHandler* h = press.handler.Get(); h && h->IsActiveAndEnabled())
+        h->OnPointerUp({p, press.pressPosition, p - press.lastPosition});
+    Button* pressed = press.button.Get();
+    if (!pressed) return;
+    // The handler may have changed the interface: hit-test a fresh layout.
+    if (press.handler) UpdateLayout();
+    SceneObject* hit = HitTest(p);
+    Button* released = hit ? NearestLive<Button>(hit) : nullptr;
+    if (released == pressed && pressed->CanBeClicked()) pressed->Invoke();
+}
+
+bool UISystem::ClickButton(SceneObject& object) {
+    Button* b = object.GetComponent<Button>();
+    if (!b || !b->CanBeClicked()) return false;
+    for (SceneObject* o = &object; o; o = o->Parent())
+        if (const Canvas* c = o->GetComponent<Canvas>(); c && !c->IsEnabled()) return false;
+    b->Invoke();
+    return true;
+}
+
+} // namespace engine
