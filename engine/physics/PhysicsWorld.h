@@ -1,16 +1,191 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/CellGrid.h"
+#include "engine/physics/Shape.h"
+
 namespace engine {
 
 class World;
+class SceneObject;
+class Component;
+class Collider;
+class CharacterMover;
 
+// The colliders of one world, their broadphase and their trigger contacts. World::Step calls
+// Step() once per fixed physics step, after every component's OnPhysicsStep: it re-reads the
+// shapes of the moving bodies' colliders, finds the (trigger, solid) pairs that overlap where at
+// least one side is a moving body, and reports exits, then enters, then stays. Static colliders
+// are read when they join and are trusted to stay put (see NoteMoved).
+// docs/engine/physics.md holds the rules (orders, what a callback may do, when exits arrive).
 class PhysicsWorld {
 public:
-    explicit PhysicsWorld(World& world) : world_(world) {}
-    void Step(float) {}
+    static constexpr float kDefaultCellSize = 4.0f;
+    // Static colliders re-read per step in the background, so that one moved against the rules
+    // is still noticed, if late.
+    static constexpr int kStaticSweepPerStep = 32;
+
+    explicit PhysicsWorld(World& world);
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld();
+
+    void Step(float fixedDeltaTime);
+
+    // --- queries (raw pointers are for the call only; keep Ref<Collider> beyond it)
+    // Every active, enabled solid collider that belongs to no moving body, in the order they
+    // joined: the level geometry the navigation grid is built around.
+    void ForEachStaticSolid(const std::function<void(Collider&)>& fn);
+    // The active, enabled colliders that touch the sphere where they are now, in the order they
+    // joined the world. Reads every collider: meant for set-up and the odd game query.
+    std::vector<Collider*> OverlapSphere(const vec3& point, float radius, bool includeTriggers = true);
+    // Whether the trigger and the other collider are in contact (enter reported, no exit yet).
+    bool InContact(const Collider& trigger, const Collider& other) const;
+
+    // A static collider's object was moved (or its size changed): its shape is re-read now
+    // rather than when the background sweep comes to it. Colliders of moving bodies need no word.
+    void NoteMoved(Collider& c);
+
+    std::size_t ColliderCount() const { return liveCount_; }
+    std::size_t ContactCount() const { return contacts_.size(); }
+    // Edge of the broadphase's square cells on the floor plane, in metres. Colliders much
+    // larger than a cell are kept apart and tested against every query.
+    float CellSize() const { return cellSize_; }
+    void SetCellSize(float metres);
 
 private:
-    [[maybe_unused]] World& world_;
+    friend class Collider;
+    friend class CharacterMover;
+
+    struct Proxy {
+        Collider* collider = nullptr;  // null: a free slot
+        SceneObject* body = nullptr;   // the moving body's object, null for static geometry
+        std::uint32_t id = 0;          // unique per registration, orders pairs and events
+        int listIndex = -1;            // place in moving_ or statics_
+        vec3 min{0.0f};
+        vec3 max{0.0f};
+        bool pending = true;  // registered, not yet classified and filed
+        bool moving = false;
+        bool mover = false;  // a CharacterMover: always solid
+        bool trigger = false;
+    };
+    // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
+    enum SideBits : std::uint8_t { kTriggerSide = 1, kOtherSide = 2 };
+    struct Contact {
+        std::uint64_t key = 0;  // trigger id << 32 | other id
+        int trigger = -1;       // proxy slots
+        int other = -1;
+        // At hand for the reports, valid while the contact is listed (a collider leaving the
+        // world ends its contacts first); the objects are looked up at the first report.
+        Collider* triggerCollider = nullptr;
+        Collider* otherCollider = nullptr;
+        SceneObject* triggerObject = nullptr;
+        SceneObject* otherObject = nullptr;
+        std::uint8_t told = 0;
+    };
+    enum class EventKind { Enter, Stay, Exit };
+    // A report waiting its turn. Enters and stays find their contact by key. Exits (their
+    // contact has left the table) carry the sides told of it and the colliders: plain pointers
+    // while both are in the world, handles once either leaves it (Remove converts the waiting
+    // exits of a collider that leaves), so that a destroyed collider is never reached.
+    struct Event {
+        EventKind kind = EventKind::Stay;
+        std::uint64_t key = 0;
+        std::uint8_t told = 0;
+        bool held = false;
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+        Ref<Collider> heldTrigger;
+        Ref<Collider> heldOther;
+
+        static Event Report(EventKind kind, std::uint64_t key);
+        static Event Exit(std::uint64_t key, std::uint8_t told, Collider* trigger, Collider* other);
+        Collider* Trigger() const;
+        Collider* Other() const;
+        void Hold();
+    };
+    // The report lists being worked through, innermost last, with the place each has reached.
+    struct Dispatching {
+        std::vector<Event>* events;
+        const std::size_t* at;
+    };
+    struct Pair {
+        std::uint64_t key;
+        int trigger;
+        int other;
+    };
+
+    void Add(Collider& c);
+    void Remove(Collider& c);
+
+    // Classifies and lists colliders that joined since the last call.
+    void FilePending();
+    void Unlist(int index);
+    // Re-reads one collider's shape; a static one that changed marks the static grids for a rebuild.
+    void Refresh(int index);
+    void SweepStatics();
+    void BuildStaticGrids();
+    void BuildMovingTriggerGrid();
+    void OrderMovingByPlace();
+    std::uint64_t PlaceOf(const vec3& min) const;
+    // Calls fn(entry) once per collider filed in `grid` whose bounds meet [min, max].
+    template <class Fn>
+    void ForEachCandidate(const CellGrid& grid, const vec3& min, const vec3& max, Fn&& fn);
+
+    void FindPairs();
+    void SortPairs();
+    void UpdateContacts();
+    void Dispatch(std::vector<Event>& events);
+    void Tell(SceneObject& object, EventKind kind, Collider& other);
+    const Contact* FindContact(std::uint64_t key) const;
+    Contact* FindContact(std::uint64_t key);
+    // The same for reports made in key order: tries where the last one was found first.
+    Contact* FindContactFrom(std::size_t& hint, std::uint64_t key);
+
+    // The character mover's slide: how far the capsule moves for `displacement`, held on the
+    // floor and pushed out of static solids.
+    vec3 Slide(const Shape& capsule, const vec3& displacement);
+
+    World& world_;
+    float cellSize_ = kDefaultCellSize;
+    std::vector<Proxy> proxies_;
+    std::vector<Shape> shapes_;  // by slot; apart from the proxies to keep those small
+    std::vector<int> moving_;    // slots of listed colliders of moving bodies
+    std::vector<std::uint64_t> movingPlace_;  // their cells when last read, to order them by
+    std::vector<int> statics_;   // slots of listed static colliders
+    std::size_t sweep_ = 0;
+    std::vector<int> freeSlots_;
+    std::vector<int> pending_;
+    std::size_t liveCount_ = 0;
+    std::uint32_t nextId_ = 1;
+
+    // Static triggers and static solids each in a grid built again whenever one of them joins,
+    // leaves or moves; moving triggers in one built every step. Moving solids are never filed:
+    // they find the triggers, and moving triggers find the static solids.
+    CellGrid staticTriggers_;
+    CellGrid staticSolids_;
+    CellGrid movingTriggers_;
+    bool staticsDirty_ = false;
+
+    std::vector<Pair> pairs_;
+    std::vector<Pair> sortBuffer_;
+    std::vector<Contact> contacts_;  // sorted by key
+    std::vector<Contact> nextContacts_;
+    std::vector<Event> events_;
+    std::vector<std::uint64_t> enters_;
+    std::vector<std::uint64_t> stays_;
+    std::vector<int> scratch_;
+    std::vector<const CellGrid::Entry*> candidates_;
+    std::vector<std::pair<std::uint64_t, int>> order_;
+    // Listeners of the trigger reports being made, as a stack: a report made from inside
+    // another one pushes above it and pops back to where it began.
+    std::vector<Ref<Component>> listeners_;
+    std::vector<Dispatching> dispatching_;
 };
 
 }  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// A uniform grid of square cells on the floor plane (X, Z), built in one pass from a list of
+// boxes, for finding which boxes may touch a query box.
+//
+// A box no wider than a cell is filed once, in the cell of its centre, and queries reach out by
+// half the widest such box: three times less to store and read than filing it in each cell it
+// covers, which is what happens to wider boxes (up to a limit, beyond which a box sits in a list
+// every query reads). The cells fold onto a table of about one bucket per box, a rectangle of
+// columns by rows laid over the boxes' extent and repeated beyond it like tiles, so that
+// neighbouring cells are neighbours in memory; each bucket's boxes are stored one after another
+// with the box itself, so a query reads a few contiguous runs and rejects by the stored box
+// without touching anything else. Cells that fold onto one bucket are read together (the box
+// test drops the strangers), and a wide box is met once per cell, so callers test each box
+// against their query and drop repeats.
+//
+// Building is linear in the number of boxes (a counting sort by bucket), so a grid that
+// changes is simply built again.
+class CellGrid {
+public:
+    struct Entry {
+        vec3 min;
+        vec3 max;
+        int slot;          // the caller's index
+        std::uint32_t id;  // and whatever else the caller wants at hand without a look-up
+    };
+
+    // A box covering more cells than this is kept in a list every query reads.
+    static constexpr long long kMaxCellsPerEntry = 64;
+    // A query covering more cells than this reads every box instead.
+    static constexpr long long kMaxCellsPerQuery = 1024;
+
+    // The cell holding coordinate v.
+    static int CellOf(float v, float invCellSize) {
+        // Clamped so that far-off or broken positions never overflow an int (NaN lands low).
+        constexpr float kLimit = 1.0e9f;
+        float c = std::floor(v * invCellSize);
+        if (!(c > -kLimit)) c = -kLimit;
+        if (c > kLimit) c = kLimit;
+        return static_cast<int>(c);
+    }
+    void SetCellSize(float metres);
+    float CellSize() const { return cellSize_; }
+
+    void Clear();
+    // Adds a box for the next Build (boxes with non-finite corners are dropped).
+    void Add(const vec3& min, const vec3& max, int slot, std::uint32_t id);
+    void Build();
+    std::size_t Size() const { return boxes_.size(); }
+
+    // Calls fn(entry) for every box that may touch the query box (and some that do not),
+    // wide boxes once per cell they share with it.
+    template <class Fn>
+    void ForEachNear(const vec3& min, const vec3& max, Fn&& fn) const {
+        if (boxes_.empty()) return;
+        int x0, z0, x1, z1;
+        Cells(vec3(min.x - reach_.x, 0.0f, min.z - reach_.y), vec3(max.x + reach_.x, 0.0f, max.z + reach_.y), x0, z0,
+              x1, z1);
+        if (x1 < x0 || z1 < z0) return;
+        const long long count = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
+        if (count > kMaxCellsPerQuery || starts_.empty()) {
+            for (const Entry& e : filed_) fn(e);
+        } else {
+            for (int x = x0; x <= x1; ++x)
+                for (int z = z0; z <= z1; ++z) {
+                    const std::uint32_t b = Bucket(x, z);
+                    for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i) fn(filed_[i]);
+                }
+        }
+        for (const Entry& e : large_) fn(e);
+    }
+
+private:
+    void Cells(const vec3& min, const vec3& max, int& x0, int& z0, int& x1, int& z1) const {
+        x0 = CellOf(min.x, invCellSize_);
+        z0 = CellOf(min.z, invCellSize_);
+        x1 = CellOf(max.x, invCellSize_);
+        z1 = CellOf(max.z, invCellSize_);
+    }
+    // The cells a box is filed in: the one of its centre for a box no wider than a cell, else
+    // all it covers. False for a box too large to file.
+    bool Footprint(const Entry& e, int& x0, int& z0, int& x1, int& z1) const;
+    std::uint32_t Bucket(int x, int z) const {
+        // Unsigned: the difference wraps instead of overflowing for far-off cells.
+        const std::uint32_t col = (static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(originX_)) & columnMask_;
+        const std::uint32_t row = (static_cast<std::uint32_t>(z) - static_cast<std::uint32_t>(originZ_)) & rowMask_;
+        return (col << rowBits_) | row;
+    }
+
+    float cellSize_ = 4.0f;
+    float invCellSize_ = 0.25f;
+    vec2 reach_{0.0f};                      // half the widest box filed by its centre (x, z)
+    std::vector<Entry> boxes_;              // as added
+    std::vector<Entry> filed_;              // grouped by bucket
+    std::vector<Entry> large_;
+    std::vector<std::uint32_t> starts_;     // bucket b holds filed_[starts_[b] .. starts_[b + 1])
+    std::vector<std::uint32_t> cursor_;     // scratch of Build: next free place per bucket
+    int originX_ = 0;
+    int originZ_ = 0;
+    std::uint32_t columnMask_ = 0;
+    std::uint32_t rowMask_ = 0;
+    int rowBits_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,702 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+namespace {
+
+bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const vec3& bmax) {
+    return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
+           bmin.z <= amax.z;
+}
+
+bool Finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A hint that `p` is read soon; the bodies of a step are scattered over the heap, and asking for
+// the next few ahead of time hides most of the wait for memory.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+std::uint64_t PairKey(std::uint32_t trigger, std::uint32_t other) {
+    return (static_cast<std::uint64_t>(trigger) << 32) | other;
+}
+
+}  // namespace
+
+PhysicsWorld::Event PhysicsWorld::Event::Report(EventKind kind, std::uint64_t key) {
+    Event e;
+    e.kind = kind;
+    e.key = key;
+    return e;
+}
+
+PhysicsWorld::Event PhysicsWorld::Event::Exit(std::uint64_t key, std::uint8_t told, Collider* trigger, Collider* other) {
+    Event e;
+    e.kind = EventKind::Exit;
+    e.key = key;
+    e.told = told;
+    e.trigger = trigger;
+    e.other = other;
+    return e;
+}
+
+Collider* PhysicsWorld::Event::Trigger() const { return held ? heldTrigger.Get() : trigger; }
+
+Collider* PhysicsWorld::Event::Other() const { return held ? heldOther.Get() : other; }
+
+void PhysicsWorld::Event::Hold() {
+    if (held) return;
+    heldTrigger = Ref<Collider>(trigger);
+    heldOther = Ref<Collider>(other);
+    held = true;
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
+    (void)world_;
+    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_}) grid->SetCellSize(cellSize_);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The world destroys its objects before its services, so nothing should be left; a collider
+    // that still is must not point into a freed table.
+    for (auto& p : proxies_)
+        if (p.collider) p.collider->proxy_ = -1;
+}
+
+// ---------------------------------------------------------------- membership
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.proxy_ >= 0 || !c.IsActiveAndEnabled()) return;
+    int slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<int>(proxies_.size());
+        proxies_.emplace_back();
+        shapes_.emplace_back();
+    }
+    Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+    p = Proxy{};
+    p.collider = &c;
+    p.id = nextId_++;
+    c.proxy_ = slot;
+    pending_.push_back(slot);
+    ++liveCount_;
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    const int slot = c.proxy_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= proxies_.size()) return;
+    Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+    if (p.collider != &c) return;
+
+    // Exits still waiting in a report list being worked through must not reach the collider
+    // by pointer once it is out of the world (it may be destroyed next).
+    for (const Dispatching& d : dispatching_)
+        for (std::size_t i = *d.at; i < d.events->size(); ++i) {
+            Event& e = (*d.events)[i];
+            if (e.kind == EventKind::Exit && (e.trigger == &c || e.other == &c)) e.Hold();
+        }
+    // Its contacts end now, so that nothing reports them again; the exits go out once the
+    // tables are consistent, because a listener may add or remove colliders itself.
+    std::vector<Event> exits;
+    if (!contacts_.empty()) {
+        auto end = std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& k) {
+            if (k.trigger != slot && k.other != slot) return false;
+            if (k.told) {
+                exits.push_back(Event::Exit(k.key, k.told, k.triggerCollider, k.otherCollider));
+                exits.back().Hold();
+            }
+            return true;
+        });
+        contacts_.erase(end, contacts_.end());
+    }
+    if (p.pending) {
+        auto it = std::find(pending_.begin(), pending_.end(), slot);
+        if (it != pending_.end()) pending_.erase(it);
+    } else {
+        if (!p.moving) staticsDirty_ = true;
+        Unlist(slot);
+    }
+    p.collider = nullptr;
+    p.body = nullptr;
+    c.proxy_ = -1;
+    freeSlots_.push_back(slot);
+    --liveCount_;
+    if (!exits.empty()) Dispatch(exits);
+}
+
+void PhysicsWorld::FilePending() {
+    if (pending_.empty()) return;
+    const auto list = std::move(pending_);
+    pending_.clear();
+    for (int slot : list) {
+        Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+        if (!p.collider || !p.pending) continue;
+        // Read here rather than at activation: a moving body added to the object in the same
+        // frame as its collider (in either order) still counts.
+        p.body = p.collider->MovingBodyObject();
+        p.moving = p.body != nullptr;
+        p.mover = dynamic_cast<CharacterMover*>(p.collider) != nullptr;
+        p.pending = false;
+        auto& listed = p.moving ? moving_ : statics_;
+        p.listIndex = static_cast<int>(listed.size());
+        listed.push_back(slot);
+        Refresh(slot);
+        if (p.moving) movingPlace_.push_back(PlaceOf(p.min));
+        if (!p.moving) staticsDirty_ = true;
+    }
+}
+
+void PhysicsWorld::Unlist(int index) {
+    Proxy& p = proxies_[static_cast<std::size_t>(index)];
+    auto& listed = p.moving ? moving_ : statics_;
+    const auto at = static_cast<std::size_t>(p.listIndex);
+    if (at < listed.size() && listed[at] == index) {
+        listed[at] = listed.back();
+        proxies_[static_cast<std::size_t>(listed[at])].listIndex = static_cast<int>(at);
+        listed.pop_back();
+        if (p.moving) {
+            movingPlace_[at] = movingPlace_.back();
+            movingPlace_.pop_back();
+        }
+    }
+    p.listIndex = -1;
+}
+
+void PhysicsWorld::NoteMoved(Collider& c) {
+    const int slot = c.proxy_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= proxies_.size() || proxies_[static_cast<std::size_t>(slot)].pending)
+        return;
+    Refresh(slot);
+}
+
+// ---------------------------------------------------------------- broadphase
+
+void PhysicsWorld::SetCellSize(float metres) {
+    if (!(metres > 0.0f) || !std::isfinite(metres)) return;
+    cellSize_ = metres;
+    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_}) grid->SetCellSize(metres);
+    staticsDirty_ = true;
+}
+
+void PhysicsWorld::Refresh(int index) {
+    Proxy& p = proxies_[static_cast<std::size_t>(index)];
+    Collider& c = *p.collider;
+    const bool trigger = c.isTrigger && !p.mover;
+    Shape& shape = shapes_[static_cast<std::size_t>(index)];
+    shape = c.ShapeAt(c.Owner().LocalToWorld());
+    vec3 min, max;
+    shape.Bounds(min, max);
+    if (!Finite(min) || !Finite(max)) {
+        // A broken transform touches nothing rather than everything.
+        min = vec3(1.0f);
+        max = vec3(-1.0f);
+    }
+    if (!p.moving && (trigger != p.trigger || min != p.min || max != p.max)) staticsDirty_ = true;
+    p.trigger = trigger;
+    p.min = min;
+    p.max = max;
+}
+
+void PhysicsWorld::SweepStatics() {
+    const std::size_t n = std::min(statics_.size(), static_cast<std::size_t>(kStaticSweepPerStep));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sweep_ >= statics_.size()) sweep_ = 0;
+        Refresh(statics_[sweep_++]);
+    }
+}
+
+void PhysicsWorld::BuildStaticGrids() {
+    if (!staticsDirty_) return;
+    staticsDirty_ = false;
+    staticTriggers_.Clear();
+    staticSolids_.Clear();
+    for (int slot : statics_) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+        (p.trigger ? staticTriggers_ : staticSolids_).Add(p.min, p.max, slot, p.id);
+    }
+    staticTriggers_.Build();
+    staticSolids_.Build();
+}
+
+std::uint64_t PhysicsWorld::PlaceOf(const vec3& min) const {
+    const float inv = 1.0f / cellSize_;
+    const auto x = static_cast<std::uint32_t>(CellGrid::CellOf(min.x, inv)) ^ 0x80000000u;
+    const auto z = static_cast<std::uint32_t>(CellGrid::CellOf(min.z, inv)) ^ 0x80000000u;
+    return (static_cast<std::uint64_t>(x) << 32) | z;
+}
+
+void PhysicsWorld::OrderMovingByPlace() {
+    // Bodies that look in the grids in the order of their cells read the grids' memory nearly
+    // in order. Bodies move little between steps, so the order of the last step is almost right
+    // and an insertion sort finishes in about one pass; a shuffled list (the first step, a crowd
+    // that just joined) is sorted outright instead.
+    const std::size_t n = moving_.size();
+    std::size_t shifts = 0;
+    const std::size_t budget = 4 * n + 64;
+    bool moved = false;
+    for (std::size_t i = 1; i < n && shifts <= budget; ++i)
+        for (std::size_t j = i; j > 0 && movingPlace_[j] < movingPlace_[j - 1] && shifts <= budget; --j, ++shifts) {
+            std::swap(movingPlace_[j], movingPlace_[j - 1]);
+            std::swap(moving_[j], moving_[j - 1]);
+            moved = true;
+        }
+    if (shifts > budget) {
+        order_.clear();
+        for (std::size_t i = 0; i < n; ++i) order_.push_back({movingPlace_[i], moving_[i]});
+        std::sort(order_.begin(), order_.end());
+        for (std::size_t i = 0; i < n; ++i) {
+            movingPlace_[i] = order_[i].first;
+            moving_[i] = order_[i].second;
+        }
+    }
+    if (moved || shifts > budget)
+        for (std::size_t i = 0; i < n; ++i) proxies_[static_cast<std::size_t>(moving_[i])].listIndex = static_cast<int>(i);
+}
+
+void PhysicsWorld::BuildMovingTriggerGrid() {
+    movingTriggers_.Clear();
+    for (int slot : moving_) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+        if (p.trigger) movingTriggers_.Add(p.min, p.max, slot, p.id);
+    }
+    movingTriggers_.Build();
+}
+
+template <class Fn>
+void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const vec3& min, const vec3& max, Fn&& fn) {
+    // A box seen in several of the query's cells comes once: the few candidates are sorted and
+    // the repeats dropped, which reads nothing beyond the grid.
+    candidates_.clear();
+    grid.ForEachNear(min, max, [&](const CellGrid::Entry& e) {
+        if (BoundsOverlap(min, max, e.min, e.max)) candidates_.push_back(&e);
+    });
+    if (candidates_.size() > 1) {
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot < b->slot; });
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
+                                      [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot == b->slot; }),
+                          candidates_.end());
+    }
+    for (const CellGrid::Entry* e : candidates_) fn(*e);
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::Step(float) {
+    FilePending();
+    SweepStatics();
+    FindPairs();
+    UpdateContacts();
+    std::vector<Event> events;
+    events.swap(events_);
+    Dispatch(events);
+    events.clear();
+    if (events_.capacity() < events.capacity()) events_.swap(events);
+}
+
+void PhysicsWorld::FindPairs() {
+    BuildStaticGrids();
+    // Moving triggers are re-read and filed first, since moving solids look for them; each
+    // moving solid is then re-read just before it looks, while its data is at hand.
+    for (int slot : moving_) {
+        Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+        p.trigger = p.collider->isTrigger && !p.mover;
+        if (p.trigger) Refresh(slot);
+    }
+    BuildMovingTriggerGrid();
+    OrderMovingByPlace();
+    pairs_.clear();
+    const std::size_t count = moving_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            Prefetch(&proxies_[static_cast<std::size_t>(moving_[i + 8])]);
+            Prefetch(&shapes_[static_cast<std::size_t>(moving_[i + 8])]);
+        }
+        if (i + 4 < count) Prefetch(proxies_[static_cast<std::size_t>(moving_[i + 4])].collider);
+        if (i + 2 < count) {
+            const SceneObject& ahead = proxies_[static_cast<std::size_t>(moving_[i + 2])].collider->Owner();
+            Prefetch(&ahead);
+            Prefetch(&ahead.LocalPosition());
+            Prefetch(&ahead.LocalScale());
+        }
+        const int self = moving_[i];
+        const Proxy& p = proxies_[static_cast<std::size_t>(self)];
+        if (!p.trigger) Refresh(self);
+        movingPlace_[i] = PlaceOf(p.min);
+        if (p.max.x < p.min.x) continue;
+        const Shape& shape = shapes_[static_cast<std::size_t>(self)];
+        auto consider = [&](const CellGrid::Entry& e) {
+            if (!Overlaps(shape, shapes_[static_cast<std::size_t>(e.slot)])) return;
+            if (p.trigger) pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
+            else pairs_.push_back({PairKey(e.id, p.id), e.slot, self});
+        };
+        // A moving trigger looks for static solids only: moving solids look for it, so each
+        // pair is met exactly once. Static colliders belong to no body, so only a moving
+        // trigger can share the looking collider's body.
+        if (p.trigger) {
+            ForEachCandidate(staticSolids_, p.min, p.max, consider);
+        } else {
+            ForEachCandidate(staticTriggers_, p.min, p.max, consider);
+            ForEachCandidate(movingTriggers_, p.min, p.max, [&](const CellGrid::Entry& e) {
+                if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
+            });
+        }
+    }
+    SortPairs();
+}
+
+void PhysicsWorld::SortPairs() {
+    // By key, the order of the contact table. A radix sort keeps this linear as crowds grow;
+    // bytes that every key shares (the high bytes of small ids) are skipped.
+    const std::size_t n = pairs_.size();
+    if (n < 64) {
+        std::sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+        return;
+    }
+    sortBuffer_.resize(n);
+    std::size_t counts[256];
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::fill(std::begin(counts), std::end(counts), std::size_t(0));
+        for (const Pair& p : pairs_) ++counts[(p.key >> shift) & 0xff];
+        if (counts[(pairs_[0].key >> shift) & 0xff] == n) continue;
+        std::size_t sum = 0;
+        for (std::size_t& c : counts) {
+            const std::size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (const Pair& p : pairs_) sortBuffer_[counts[(p.key >> shift) & 0xff]++] = p;
+        pairs_.swap(sortBuffer_);
+    }
+}
+
+void PhysicsWorld::UpdateContacts() {
+    nextContacts_.clear();
+    events_.clear();
+    enters_.clear();
+    stays_.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < contacts_.size() || j < pairs_.size()) {
+        const bool takeOld = j == pairs_.size() || (i < contacts_.size() && contacts_[i].key < pairs_[j].key);
+        const bool takeNew = i == contacts_.size() || (j < pairs_.size() && pairs_[j].key < contacts_[i].key);
+        if (takeOld) {
+            // The contact leaves the table now; its exit holds handles, since by the time it is
+            // reported an earlier listener may have removed either collider from the world.
+            const Contact& k = contacts_[i++];
+            if (k.told) events_.push_back(Event::Exit(k.key, k.told, k.triggerCollider, k.otherCollider));
+        } else if (takeNew) {
+            const Pair& n = pairs_[j++];
+            Collider* t = proxies_[static_cast<std::size_t>(n.trigger)].collider;
+            Collider* o = proxies_[static_cast<std::size_t>(n.other)].collider;
+            nextContacts_.push_back({n.key, n.trigger, n.other, t, o, nullptr, nullptr, 0});
+            enters_.push_back(n.key);
+        } else {
+            const Contact& k = contacts_[i++];
+            ++j;
+            nextContacts_.push_back(k);
+            // A side that was never told (its report was cut short) hears the enter first.
+            (k.told == (kTriggerSide | kOtherSide) ? stays_ : enters_).push_back(k.key);
+        }
+    }
+    contacts_.swap(nextContacts_);
+    for (std::uint64_t key : enters_) events_.push_back(Event::Report(EventKind::Enter, key));
+    for (std::uint64_t key : stays_) events_.push_back(Event::Report(EventKind::Stay, key));
+}
+
+const PhysicsWorld::Contact* PhysicsWorld::FindContact(std::uint64_t key) const {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                               [](const Contact& c, std::uint64_t k) { return c.key < k; });
+    return it != contacts_.end() && it->key == key ? &*it : nullptr;
+}
+
+PhysicsWorld::Contact* PhysicsWorld::FindContact(std::uint64_t key) {
+    return const_cast<Contact*>(static_cast<const PhysicsWorld*>(this)->FindContact(key));
+}
+
+PhysicsWorld::Contact* PhysicsWorld::FindContactFrom(std::size_t& hint, std::uint64_t key) {
+    for (std::size_t i = hint; i < contacts_.size() && i < hint + 2; ++i)
+        if (contacts_[i].key == key) {
+            hint = i;
+            return &contacts_[i];
+        }
+    Contact* c = FindContact(key);
+    if (c) hint = static_cast<std::size_t>(c - contacts_.data());
+    return c;
+}
+
+bool PhysicsWorld::InContact(const Collider& trigger, const Collider& other) const {
+    if (trigger.proxy_ < 0 || other.proxy_ < 0) return false;
+    const Contact* c = FindContact(PairKey(proxies_[static_cast<std::size_t>(trigger.proxy_)].id,
+                                           proxies_[static_cast<std::size_t>(other.proxy_)].id));
+    return c && c->told == (kTriggerSide | kOtherSide);
+}
+
+void PhysicsWorld::Dispatch(std::vector<Event>& events) {
+    // Every report re-reads its contact or colliders: an earlier listener may have ended the
+    // contact (its exit then went out at once), removed a collider or deactivated an object.
+    std::size_t i = 0;
+    dispatching_.push_back({&events, &i});
+    std::size_t hint = 0;
+    for (; i < events.size(); ++i) {
+        // Reports run in the order of the contacts, whose objects lie all over the heap: ask
+        // for the objects a few contacts ahead, then for their component lists, then for the
+        // components, so that each is at hand when its turn comes.
+        if (hint + 6 < contacts_.size()) {
+            Prefetch(contacts_[hint + 6].triggerObject);
+            Prefetch(contacts_[hint + 6].otherObject);
+        }
+        if (hint + 4 < contacts_.size())
+            for (const SceneObject* o : {contacts_[hint + 4].triggerObject, contacts_[hint + 4].otherObject})
+                if (o) Prefetch(o->Components().data());
+        if (hint + 2 < contacts_.size())
+            for (const SceneObject* o : {contacts_[hint + 2].triggerObject, contacts_[hint + 2].otherObject})
+                if (o)
+                    for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k) Prefetch(o->Components()[k].get());
+        if (events[i].kind == EventKind::Exit) {
+            const std::uint8_t told = events[i].told;
+            Collider* t = events[i].Trigger();
+            Collider* o = events[i].Other();
+            if (t && o && (told & kTriggerSide)) Tell(t->Owner(), EventKind::Exit, *o);
+            // The list is not resized while it is worked through; the event may have been held.
+            t = events[i].Trigger();
+            o = events[i].Other();
+            if (t && o && (told & kOtherSide)) Tell(o->Owner(), EventKind::Exit, *t);
+            continue;
+        }
+        const EventKind kind = events[i].kind;
+        const std::uint64_t key = events[i].key;
+        for (const std::uint8_t side : {std::uint8_t(kTriggerSide), std::uint8_t(kOtherSide)}) {
+            // A contact in the table has both colliders in the world (leaving ends it first).
+            Contact* c = FindContactFrom(hint, key);
+            if (!c) break;
+            if (kind == EventKind::Enter) {
+                if (c->told & side) continue;
+                c->told |= side;
+                if (!c->triggerObject) {
+                    c->triggerObject = &c->triggerCollider->Owner();
+                    c->otherObject = &c->otherCollider->Owner();
+                }
+            }
+            if (side == kTriggerSide) Tell(*c->triggerObject, kind, *c->otherCollider);
+            else Tell(*c->otherObject, kind, *c->triggerCollider);
+        }
+    }
+    dispatching_.pop_back();
+}
+
+namespace {
+
+void Report(Component& c, int kind, Collider& other) {
+    switch (kind) {
+        case 0: c.OnTriggerEnter(other); break;
+        case 1: c.OnTriggerStay(other); break;
+        default: c.OnTriggerExit(other); break;
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Tell(SceneObject& object, EventKind kind, Collider& other) {
+    if (!object.ActiveInHierarchy()) return;
+    const int k = kind == EventKind::Enter ? 0 : kind == EventKind::Stay ? 1 : 2;
+    Component* only = nullptr;
+    int count = 0;
+    for (const auto& c : object.Components())
+        if ((c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled()) {
+            if (count++ == 0) only = c.get();
+        }
+    if (count == 0) return;
+    if (count == 1) {
+        // Nothing of the object is touched after the one call.
+        Report(*only, k, other);
+        return;
+    }
+    // Several listeners: each may remove the others, or the collider, before its turn.
+    const std::size_t base = listeners_.size();
+    for (const auto& c : object.Components())
+        if ((c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled()) listeners_.emplace_back(c.get());
+    const std::size_t end = listeners_.size();
+    const Ref<Collider> otherRef(&other);
+    for (std::size_t i = base; i < end; ++i) {
+        Component* c = listeners_[i].Get();
+        Collider* arg = otherRef.Get();
+        if (!arg) break;
+        if (c && c->IsActiveAndEnabled()) Report(*c, k, *arg);
+    }
+    listeners_.resize(base);
+}
+
+// ---------------------------------------------------------------- queries
+
+void PhysicsWorld::ForEachStaticSolid(const std::function<void(Collider&)>& fn) {
+    FilePending();
+    std::vector<std::pair<std::uint32_t, Ref<Collider>>> found;
+    for (const auto& p : proxies_)
+        if (p.collider && !p.moving && !p.mover && !p.collider->isTrigger) found.emplace_back(p.id, Ref<Collider>(p.collider));
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [id, ref] : found)
+        if (Collider* c = ref.Get(); c && c->IsRegistered()) fn(*c);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const vec3& point, float radius, bool includeTriggers) {
+    FilePending();
+    const Shape probe = Shape::Sphere(point, std::fabs(radius));
+    vec3 pmin, pmax;
+    probe.Bounds(pmin, pmax);
+    std::vector<std::pair<std::uint32_t, Collider*>> found;
+    for (const auto& p : proxies_) {
+        if (!p.collider) continue;
+        Collider& c = *p.collider;
+        if (!includeTriggers && c.isTrigger && !p.mover) continue;
+        // Read where the collider is now, not where the last step saw it.
+        const Shape s = c.WorldShape();
+        vec3 smin, smax;
+        s.Bounds(smin, smax);
+        if (BoundsOverlap(pmin, pmax, smin, smax) && Overlaps(probe, s)) found.emplace_back(p.id, &c);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Collider*> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+// ---------------------------------------------------------------- the character mover
+
+namespace {
+
+// How far the upright capsule (axis through `foot` on the floor plane, radius r, spanning
+// y0..y1) must move sideways to leave `s`; false when it does not touch it.
+bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, float r, float y0, float y1,
+                 vec2 fallback, vec2& push) {
+    if (s.kind == Shape::Kind::Box) {
+        vec2 c, u, v;
+        float hu, hv;
+        if (std::fabs(s.axis[1].y) > 0.999f) {
+            // Upright box: its footprint is a rectangle turned about Y.
+            c = vec2(s.center.x, s.center.z);
+            u = glm::normalize(vec2(s.axis[0].x, s.axis[0].z));
+            v = glm::normalize(vec2(s.axis[2].x, s.axis[2].z));
+            hu = s.half.x;
+            hv = s.half.z;
+        } else {
+            // A tilted box stands in by its bounds.
+            c = vec2(0.5f * (smin.x + smax.x), 0.5f * (smin.z + smax.z));
+            u = vec2(1, 0);
+            v = vec2(0, 1);
+            hu = 0.5f * (smax.x - smin.x);
+            hv = 0.5f * (smax.z - smin.z);
+        }
+        const vec2 d = foot - c;
+        const vec2 q(glm::dot(d, u), glm::dot(d, v));
+        const vec2 closest(std::clamp(q.x, -hu, hu), std::clamp(q.y, -hv, hv));
+        const vec2 diff = q - closest;
+        const float dist2 = glm::dot(diff, diff);
+        if (dist2 > 1e-12f) {
+            if (dist2 >= r * r) return false;
+            const float dist = std::sqrt(dist2);
+            const vec2 n = diff / dist;
+            push = (u * n.x + v * n.y) * (r - dist);
+            return true;
+        }
+        // The axis is inside the footprint: leave by the nearest side.
+        const float px = hu - std::fabs(q.x);
+        const float pz = hv - std::fabs(q.y);
+        if (px < pz) push = u * ((q.x < 0 ? -1.0f : 1.0f) * (px + r));
+        else push = v * ((q.y < 0 ? -1.0f : 1.0f) * (pz + r));
+        return true;
+    }
+    const vec3 m0(foot.x, y0 + r, foot.y);
+    const vec3 m1(foot.x, std::max(y0 + r, y1 - r), foot.y);
+    vec3 pm, po;
+    const float d2 = ClosestPointsOfSegments(m0, m1, s.a, s.b, pm, po);
+    const float rs = r + s.radius;
+    if (d2 >= rs * rs) return false;
+    const vec3 delta = pm - po;
+    const vec2 h(delta.x, delta.z);
+    const float hd = glm::length(h);
+    const float need = std::sqrt(std::max(0.0f, rs * rs - delta.y * delta.y));
+    if (need - hd <= 0.0f) return false;
+    const vec2 n = hd > 1e-6f ? h / hd : fallback;
+    push = n * (need - hd);
+    return true;
+}
+
+}  // namespace
+
+vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
+    FilePending();
+    const float r = capsule.radius;
+    // The floor holds the base at y = 0 whatever the vertical part asks.
+    const float base = std::min(capsule.a.y, capsule.b.y) - r;
+    const float lift = -base;
+    const float y0 = 0.0f;
+    const float y1 = std::max(capsule.a.y, capsule.b.y) + r + lift;
+    const vec2 start(capsule.center.x, capsule.center.z);
+    const vec2 move(displacement.x, displacement.z);
+    if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(lift)) return vec3(0.0f);
+
+    // Obstacles: static solids near the path whose height range meets the capsule's (a floor
+    // slab under the base, or a beam above the head, is passed by).
+    constexpr float kSkin = 0.01f;
+    const vec2 lo = glm::min(start, start + move) - vec2(r + kSkin);
+    const vec2 hi = glm::max(start, start + move) + vec2(r + kSkin);
+    scratch_.clear();
+    BuildStaticGrids();
+    ForEachCandidate(staticSolids_, vec3(lo.x, y0 + kSkin, lo.y), vec3(hi.x, y1 - kSkin, hi.y),
+                     [&](const CellGrid::Entry& e) { scratch_.push_back(e.slot); });
+
+    vec2 p = start;
+    if (!scratch_.empty()) {
+        // Steps of at most a quarter radius keep thin walls from being crossed; each push out
+        // also takes the part of the remaining steps that points into the wall, so the walk
+        // goes on along it.
+        const float length = glm::length(move);
+        const int steps = std::clamp(static_cast<int>(std::ceil(length / (0.25f * r + 1e-6f))), 1, 256);
+        vec2 step = move / static_cast<float>(steps);
+        const vec2 fallback = length > 1e-6f ? -move / length : vec2(1.0f, 0.0f);
+        for (int i = 0; i < steps; ++i) {
+            p += step;
+            for (int iteration = 0; iteration < 4; ++iteration) {
+                bool pushed = false;
+                for (int j : scratch_) {
+                    const Proxy& q = proxies_[static_cast<std::size_t>(j)];
+                    vec2 push;
+                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1, fallback, push))
+                        continue;
+                    p += push;
+                    pushed = true;
+                    const float pushLength = glm::length(push);
+                    if (pushLength > 1e-9f) {
+                        const vec2 n = push / pushLength;
+                        const float into = glm::dot(step, n);
+                        if (into < 0.0f) step -= n * into;
+                    }
+                }
+                if (!pushed) break;
+            }
+        }
+    } else {
+        p += move;
+    }
+    return vec3(p.x - start.x, lift, p.y - start.y);
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+// A random field of triggers and bodies of every shape, some turned, some large, some tiny.
+struct Field {
+    std::vector<Collider*> triggers;
+    std::vector<Collider*> solids;  // movers and kinematic bodies
+    std::vector<Collider*> statics;
+};
+
+Collider& RandomShape(SceneObject& o, std::mt19937& rng) {
+    std::uniform_real_distribution<float> size(0.2f, 3.0f);
+    switch (rng() % 3) {
+        case 0: {
+            auto& b = o.AddComponent<BoxCollider>();
+            b.size = vec3(size(rng), size(rng), size(rng));
+            return b;
+        }
+        case 1: {
+            auto& s = o.AddComponent<SphereCollider>();
+            s.radius = 0.5f * size(rng);
+            return s;
+        }
+        default: {
+            auto& c = o.AddComponent<CapsuleCollider>();
+            c.radius = 0.3f * size(rng);
+            c.height = 2.0f * size(rng);
+            return c;
+        }
+    }
+}
+
+Field Scatter(PhysicsFixture& f, unsigned seed, int count, float area) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-area, area);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+    Field field;
+    for (int i = 0; i < count; ++i) {
+        SceneObject& o = f.Object("o" + std::to_string(i), vec3(pos(rng), pos(rng) * 0.05f, pos(rng)));
+        o.SetEulerAngles(vec3(rng() % 4 == 0 ? angle(rng) : 0.0f, angle(rng), 0.0f));
+        const int role = static_cast<int>(rng() % 3);
+        if (role == 1) o.AddComponent<MovingBody>();
+        Collider& c = RandomShape(o, rng);
+        c.isTrigger = rng() % 2 == 0;
+        if (i % 50 == 7) {
+            // Now and then a floor-wide trigger, kept out of the cells.
+            o.SetLocalScale(vec3(30.0f, 1.0f, 30.0f));
+            c.isTrigger = true;
+        }
+        if (c.isTrigger) field.triggers.push_back(&c);
+        else if (role == 1) field.solids.push_back(&c);
+        else field.statics.push_back(&c);
+    }
+    return field;
+}
+
+// The contacts there must be, by testing every pair.
+std::set<std::pair<const Collider*, const Collider*>> AllPairs(const Field& field) {
+    std::set<std::pair<const Collider*, const Collider*>> out;
+    struct Other {
+        Collider* collider;
+        Shape shape;
+        bool moving;
+    };
+    std::vector<Other> others;
+    for (const auto* list : {&field.solids, &field.statics})
+        for (Collider* o : *list) others.push_back({o, o->WorldShape(), o->IsOnMovingBody()});
+    for (Collider* t : field.triggers) {
+        const Shape shape = t->WorldShape();
+        const bool moving = t->IsOnMovingBody();
+        for (auto& [o, otherShape, otherMoving] : others) {
+            if (!moving && !otherMoving) continue;
+            if (Overlaps(shape, otherShape)) out.insert({t, o});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Whatever the cell size, the broadphase finds exactly the pairs an all-pairs test finds, and
+// keeps finding them as the moving bodies move.
+TEST(Broadphase, FindsTheSameContactsAsTestingEveryPair) {
+    for (float cell : {0.3f, 4.0f, 100.0f}) {
+        SCOPED_TRACE("cell size " + std::to_string(cell));
+        PhysicsFixture f;
+        f.world.Physics().SetCellSize(cell);
+        Field field = Scatter(f, 7u, 400, 25.0f);
+        std::mt19937 rng(11u);
+        std::uniform_real_distribution<float> nudge(-0.7f, 0.7f);
+        for (int round = 0; round < 5; ++round) {
+            f.NextStep();
+            std::set<std::pair<const Collider*, const Collider*>> found;
+            for (Collider* t : field.triggers)
+                for (const auto* list : {&field.solids, &field.statics})
+                    for (Collider* o : *list)
+                        if (f.world.Physics().InContact(*t, *o)) found.insert({t, o});
+            const auto expected = AllPairs(field);
+            ASSERT_GT(expected.size(), 20u) << "the field must be dense enough to mean something";
+            EXPECT_EQ(found, expected) << "round " << round;
+            EXPECT_EQ(f.world.Physics().ContactCount(), expected.size());
+            for (Collider* s : field.solids) s->Owner().Translate(vec3(nudge(rng), 0.0f, nudge(rng)));
+            for (Collider* t : field.triggers)
+                if (t->IsOnMovingBody()) t->Owner().Translate(vec3(nudge(rng), 0.0f, nudge(rng)));
+        }
+    }
+}
+
+TEST(Broadphase, ChangingTheCellSizeKeepsContacts) {
+    PhysicsFixture f;
+    f.Trigger("Station", vec3(0.0f, 1.0f, 0.0f));
+    f.Mover("Player", vec3(0.0f));
+    f.NextStep();
+    f.world.Physics().SetCellSize(0.5f);
+    f.NextStep();
+    f.world.Physics().SetCellSize(50.0f);
+    f.NextStep();
+    EXPECT_EQ(Count(f.journal, "Station:enter:Player"), 1);
+    EXPECT_EQ(Count(f.journal, "Station:exit:Player"), 0);
+    EXPECT_GE(Count(f.journal, "Station:stay:Player"), 2);
+}
+
+TEST(PhysicsQueries, OverlapSphereFindsWhatTouchesItInJoinOrder) {
+    PhysicsFixture f;
+    BoxCollider& station = f.Trigger("Station", vec3(0.0f, 1.0f, 0.0f));
+    SceneObject& wall = f.Object("Wall", vec3(1.6f, 1.0f, 0.0f));
+    BoxCollider& wallBox = f.Box(wall, vec3(1.0f), false);
+    CharacterMover& player = f.Mover("Player", vec3(-1.5f, 0.0f, 0.0f));
+    BoxCollider& far = f.Trigger("Far", vec3(30.0f, 1.0f, 0.0f));
+    SceneObject& off = f.Object("Off", vec3(0.0f, 1.0f, 0.0f));
+    f.Box(off, vec3(1.0f), false).SetEnabled(false);
+    (void)far;
+
+    // Read where things are now: the player, which the last step saw 1 m from the centre, has
+    // moved out of the smaller sphere since.
+    f.NextStep();
+    player.Owner().SetPosition(vec3(-2.5f, 0.0f, 0.0f));
+    EXPECT_EQ(f.world.Physics().OverlapSphere(vec3(0.0f, 1.0f, 0.0f), 1.25f),
+              (std::vector<Collider*>{&station, &wallBox}));
+    EXPECT_EQ(f.world.Physics().OverlapSphere(vec3(0.0f, 1.0f, 0.0f), 2.1f),
+              (std::vector<Collider*>{&station, &wallBox, &player}));
+    EXPECT_EQ(f.world.Physics().OverlapSphere(vec3(0.0f, 1.0f, 0.0f), 2.1f, false),
+              (std::vector<Collider*>{&wallBox, &player}));
+    EXPECT_TRUE(f.world.Physics().OverlapSphere(vec3(0.0f, 10.0f, 0.0f), 1.0f).empty());
+}
+
+TEST(PhysicsQueries, StaticSolidsAreTheLevelGeometryOnly) {
+    PhysicsFixture f;
+    f.Trigger("Station", vec3(0.0f));
+    f.Mover("Player", vec3(5.0f, 0.0f, 0.0f));
+    BoxCollider& wall = f.Box(f.Object("Wall", vec3(2.0f, 1.0f, 0.0f)), vec3(1.0f), false);
+    SceneObject& car = f.Object("Car", vec3(8.0f, 1.0f, 0.0f));
+    car.AddComponent<MovingBody>();
+    f.Box(car, vec3(1.0f), false);
+    f.Box(f.Object("Off", vec3(0.0f)), vec3(1.0f), false).SetEnabled(false);
+    SceneObject& hidden = f.Object("Hidden", vec3(0.0f));
+    f.Box(hidden, vec3(1.0f), false);
+    hidden.SetActive(false);
+    auto& pillar = f.Object("Pillar", vec3(-3.0f, 1.0f, 0.0f)).AddComponent<CapsuleCollider>();
+    // Asked before any physics step, as the navigation grid is built at scene load.
+    std::vector<Collider*> solids;
+    f.world.Physics().ForEachStaticSolid([&](Collider& c) { solids.push_back(&c); });
+    EXPECT_EQ(solids, (std::vector<Collider*>{&wall, &pillar}));
+    EXPECT_FALSE(wall.IsOnMovingBody());
+    EXPECT_TRUE(car.GetComponent<BoxCollider>()->IsOnMovingBody());
+    EXPECT_EQ(f.world.Physics().ColliderCount(), 5u);
+}
