@@ -3,6 +3,10 @@
 void RegisterGameTypes() {
     static const bool once = [] {
         RegisterCoreGameTypes();
+        RegisterPresentationGameTypes();
+        RegisterPlayerGameTypes();
+        RegisterCameraGameTypes();
+        RegisterProductionGameTypes();
         return true;
     }();
     (void)once;

@@ -6,3 +6,7 @@ void RegisterGameTypes();
 
 // Each subsystem registers its own types.
 void RegisterCoreGameTypes();
+void RegisterPresentationGameTypes();
+void RegisterPlayerGameTypes();
+void RegisterCameraGameTypes();
+void RegisterProductionGameTypes();

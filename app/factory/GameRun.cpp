@@ -1,16 +1,22 @@
 #include "GameRun.h"
 
+#include "HeadlessReport.h"
+#include "ScriptedInput.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/data/WorldDump.h"
 #include "engine/store/SqliteStore.h"
+#include "game/core/Events.h"
 #include "game/GameTypes.h"
 
 namespace {
@@ -62,13 +68,40 @@ int RunGame(const Options& options) {
         return 1;
     }
 
+    ScriptedInput input;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!input.Load(options.inputFile, error)) {
+            std::fprintf(stderr, "factory: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    // The global actions outlive worlds; a run starts with none of an earlier one's listeners.
+    Events::Clear();
+    HeadlessReport report;
+    report.Attach(world);
     world.scenes.LoadScene(0);
     const long frames = FramesToRun(options);
-    for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) world.Step(kFrameTime);
+    for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
+        input.Apply(world);
+        world.Step(kFrameTime);
+        if (!options.quiet) report.AfterFrame(world);
+    }
+    for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
     world.Store().Flush();
-    if (!options.quiet) std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
+    if (!options.dumpWorldFile.empty()) {
+        std::ofstream out(options.dumpWorldFile);
+        out << engine::DumpWorldJson(world) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "factory: cannot write %s\n", options.dumpWorldFile.c_str());
+            return 1;
+        }
+    }
+    if (!options.quiet)
+        std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;
 }

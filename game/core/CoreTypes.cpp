@@ -17,11 +17,17 @@
 #include "game/core/Vector3Event.h"
 #include "game/core/Vector3Variable.h"
 #include "game/core/VoidEvent.h"
+#include "game/core/GameManager.h"
+#include "game/core/UIManager.h"
+#include "game/core/UISecondManager.h"
 
 void RegisterCoreGameTypes() {
     using namespace EventScripts::GameAssets::GameEvents;
     auto& registry = engine::TypeRegistry::Instance();
 
+    registry.Register<Managers::UIManager>("UIManager");
+    registry.Register<GameManager>("GameManager");
+    registry.Register<UISecondManager>("UISecondManager");
     registry.Register<PoolSystem>("PoolSystem");
 
     // The abstract bases are named too, so that a load error can say "is not a GameVariable";

@@ -1,0 +1,243 @@
+#include "game/core/UIManager.h"
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/store/ProgressStore.h"
+#include "engine/ui/Button.h"
+#include "game/core/Events.h"
+#include "game/core/Helper.h"
+#include "game/presentation/DebugController.h"
+
+namespace Managers {
+
+void UIManager::Describe(engine::Fields<UIManager>& f) {
+    f.Field("fadeInOutDuration", &UIManager::fadeInOutDuration)
+        .Field("soundField", &UIManager::soundField)
+        .Field("soundOnImage", &UIManager::soundOnImage)
+        .Field("soundOffImage", &UIManager::soundOffImage)
+        .Field("isSoundEnabled", &UIManager::isSoundEnabled)
+        .Field("vibrationField", &UIManager::vibrationField)
+        .Field("vibrationOnImage", &UIManager::vibrationOnImage)
+        .Field("vibrationOffImage", &UIManager::vibrationOffImage)
+        .Field("isVibrationEnabled", &UIManager::isVibrationEnabled)
+        .Field("score", &UIManager::score)
+        .Field("scoreText", &UIManager::scoreText)
+        .Field("scoreMultiplier", &UIManager::scoreMultiplier)
+        .Field("levelText", &UIManager::levelText)
+        .Field("levelCompleted", &UIManager::levelCompleted)
+        .Field("levelFailed", &UIManager::levelFailed)
+        .Field("_randomHappening", &UIManager::_randomHappening)
+        .Field("loopStartIndex", &UIManager::loopStartIndex)
+        .Field("isRandom", &UIManager::isRandom)
+        .Field("loopCount", &UIManager::loopCount)
+        .Field("currentLevel", &UIManager::currentLevel)
+        .Field("finishSprites", &UIManager::finishSprites)
+        .Field("congratsImage", &UIManager::congratsImage)
+        .Field("closeDebugButtonPanel", &UIManager::closeDebugButtonPanel)
+        .Field("debugController", &UIManager::debugController)
+        .Field("loadingBar", &UIManager::loadingBar)
+        .Field("loadingScreen", &UIManager::loadingScreen)
+        .Field("waitBeforeLoading", &UIManager::waitBeforeLoading);
+    f.Method("LevelCompleted", &UIManager::LevelCompleted)
+        .Method("LevelFailed", &UIManager::LevelFailed)
+        .Method("NextLevel", &UIManager::NextLevel)
+        .Method("RestartLevel", &UIManager::RestartLevel)
+        .Method("DisableOrEnableSound", &UIManager::DisableOrEnableSound)
+        .Method("DisableOrEnableVibration", &UIManager::DisableOrEnableVibration)
+        .Method("ScoreAdd", &UIManager::ScoreAdd)
+        .Method("ScoreAddNumeric", &UIManager::ScoreAddNumeric);
+}
+
+void UIManager::SingletonThisObject() {
+    if (instance_ && instance_.Get() != this) {
+        // A second copy (the loader scene loaded again) gives way to the surviving one. It takes
+        // no further part: it neither reads the store nor listens to money changes before it goes.
+        duplicate_ = true;
+        GetWorld().Destroy(Owner());
+        return;
+    }
+    instance_ = this;
+    GetWorld().MarkSurvivesLoads(Owner());
+}
+
+void UIManager::OnCreate() {
+    SingletonThisObject();
+    if (duplicate_) return;
+    engine::ProgressStore& store = GetWorld().Store();
+    ShowScore();
+    score = store.GetInt("Score", 0);
+    ShowScore();
+    if (!store.HasKey("Level")) store.SetInt("Level", 1);
+    currentLevel = store.GetInt("Level", 1);
+    ShowLevel();
+    if (!store.HasKey("LoopCount")) store.SetInt("LoopCount", 0);
+    loopCount = store.GetInt("LoopCount", 0);
+    if (!store.HasKey("Vibration")) store.SetInt("Vibration", 1);
+    isVibrationEnabled = store.GetInt("Vibration", 1) == 1;
+    if (!store.HasKey("Sound")) store.SetInt("Sound", 1);
+    isSoundEnabled = store.GetInt("Sound", 1) == 1;
+}
+
+void UIManager::OnActivate() {
+    if (duplicate_) return;
+    sceneLoadedToken_ = GetWorld().scenes.sceneLoaded.Connect([this](int index) { SceneLoaded(index); });
+    Events::ScoreAdded.Add(Callback<int>(this, &UIManager::ScoreAdd));
+}
+
+void UIManager::OnDeactivate() {
+    if (sceneLoadedToken_) GetWorld().scenes.sceneLoaded.Disconnect(sceneLoadedToken_);
+    sceneLoadedToken_ = 0;
+    Events::ScoreAdded.Remove(Callback<int>(this, &UIManager::ScoreAdd));
+}
+
+void UIManager::OnDestroy() {
+    if (instance_.Get() == this) instance_.Reset();
+}
+
+void UIManager::OnFirstFrame() {
+    if (duplicate_) return;
+    StartRoutine(Loading());
+}
+
+engine::Routine UIManager::Loading() {
+    engine::World& world = GetWorld();
+    if (DebugController* debug = debugController.Get()) {
+        engine::SceneObject* panel = closeDebugButtonPanel.Get();
+        if (auto* button = panel ? panel->GetComponent<engine::Button>() : nullptr) {
+            engine::Ref<DebugController> target(debug);
+            button->AddListener(
+                [target] {
+                    if (DebugController* d = target.Get()) d->CloseDebug();
+                },
+                debug);
+        }
+    }
+    const int sceneCount = world.scenes.Count();
+    if (sceneCount > 0) {
+        const int index = ((currentLevel % sceneCount) + sceneCount) % sceneCount;
+        world.scenes.LoadSceneInBackground(index);
+    }
+    if (engine::Slider* bar = loadingBar.Get()) bar->SetMaxValue(waitBeforeLoading);
+    float timer = 0.0f;
+    while (timer <= waitBeforeLoading) {
+        if (engine::Slider* bar = loadingBar.Get()) bar->SetValue(timer);
+        timer += world.time.deltaTime;
+        co_await engine::NextFrame{};
+    }
+    if (!world.Store().HasKey("baslangicpara")) {
+        ScoreAdd(18);
+        world.Store().SetInt("baslangicpara", 1);
+    }
+    co_await engine::Wait(1.0f);
+    if (engine::SceneObject* screen = loadingScreen.Get()) screen->SetActive(false);
+}
+
+void UIManager::ShowScore() {
+    if (engine::Text* t = scoreText.Get()) t->SetText(std::to_string(score));
+}
+
+void UIManager::ShowLevel() {
+    if (engine::Text* t = levelText.Get()) t->SetText("Level " + std::to_string(currentLevel + 1));
+}
+
+void UIManager::ScoreAdd(int a) {
+    if (a >= 0) a *= scoreMultiplier;
+    score += a;
+    GetWorld().Store().SetInt("Score", score);
+    ShowScore();
+}
+
+void UIManager::ScoreAddNumeric(int a) {
+    score += a;
+    GetWorld().Store().SetInt("Score", score);
+    ShowScore();
+}
+
+void UIManager::LevelCompleted() {
+    engine::World& world = GetWorld();
+    _randomHappening = isRandom;
+    ShowScore();
+    StartRoutine(Helper::FadeIn(engine::vec3(1.0f), levelCompleted, fadeInOutDuration));
+    world.Store().SetInt("Score", score);
+    currentLevel += 1;
+    world.Store().SetInt("Level", currentLevel);
+    const int n = world.scenes.Count();
+    if (n <= 0) return;
+    const int i = world.scenes.ActiveIndex();
+    const int loopOffset = ((loopCount * loopStartIndex) % n + n) % n;
+    if ((i % n + n) % n == currentLevel + loopOffset || _randomHappening) {
+        const int pick = world.random.Range(0, static_cast<int>(finishSprites.size()));
+        engine::Image* image = congratsImage.Get();
+        if (image && pick < static_cast<int>(finishSprites.size())) {
+            image->SetSprite(finishSprites[static_cast<std::size_t>(pick)]);
+            image->SetNativeSize();
+        }
+    }
+}
+
+void UIManager::LevelFailed() {
+    ShowScore();
+    StartRoutine(Helper::FadeIn(engine::vec3(1.0f), levelFailed, fadeInOutDuration));
+}
+
+void UIManager::NextLevel() {
+    engine::World& world = GetWorld();
+    StartRoutine(Helper::FadeIn(engine::vec3(0.0f), levelCompleted, fadeInOutDuration));
+    StartRoutine(Helper::FadeIn(engine::vec3(0.0f), levelFailed, fadeInOutDuration));
+    const int n = world.scenes.Count();
+    const int i = world.scenes.ActiveIndex();
+    int target = i + 1;
+    if (i + 1 >= n) {
+        loopCount += 1;
+        world.Store().SetInt("Score", score);
+        world.Store().SetInt("LoopCount", loopCount);
+        target = loopStartIndex;
+    } else if (isRandom && loopCount >= 1) {
+        target = world.random.Range(loopStartIndex, n);
+        if (target == i) target = i + 1 < n ? i + 1 : i - 1;
+    }
+    world.scenes.LoadScene(target);
+    ShowLevel();
+    Events::StopConfettiesEvent.Invoke();
+}
+
+void UIManager::RestartLevel() {
+    engine::World& world = GetWorld();
+    StartRoutine(Helper::FadeIn(engine::vec3(0.0f), levelCompleted, fadeInOutDuration));
+    StartRoutine(Helper::FadeIn(engine::vec3(0.0f), levelFailed, fadeInOutDuration));
+    world.scenes.LoadScene(world.scenes.ActiveIndex());
+}
+
+engine::AudioListener* UIManager::MainAudioListener() const {
+    engine::Camera* camera = engine::Camera::Main(GetWorld());
+    return camera ? camera->Owner().GetComponent<engine::AudioListener>() : nullptr;
+}
+
+void UIManager::DisableOrEnableSound() {
+    if (engine::AudioListener* listener = MainAudioListener()) listener->SetEnabled(!listener->IsActiveAndEnabled());
+    isSoundEnabled = !isSoundEnabled;
+    GetWorld().Store().SetInt("Sound", isSoundEnabled ? 1 : 0);
+    ReplaceSoundAndVibrationButton();
+}
+
+void UIManager::DisableOrEnableVibration() {
+    isVibrationEnabled = !isVibrationEnabled;
+    GetWorld().Store().SetInt("Vibration", isVibrationEnabled ? 1 : 0);
+    ReplaceSoundAndVibrationButton();
+}
+
+void UIManager::ReplaceSoundAndVibrationButton() {
+    if (engine::Image* image = soundField.Get()) image->SetSprite(isSoundEnabled ? soundOnImage : soundOffImage);
+    if (engine::Image* image = vibrationField.Get())
+        image->SetSprite(isVibrationEnabled ? vibrationOnImage : vibrationOffImage);
+}
+
+void UIManager::SceneLoaded(int) {
+    if (DebugController* debug = debugController.Get()) debug->CloseDebug();
+    if (engine::AudioListener* listener = MainAudioListener()) listener->SetEnabled(isSoundEnabled);
+    ReplaceSoundAndVibrationButton();
+}
+
+}  // namespace Managers

@@ -1,0 +1,48 @@
+#include "game/player/AIStakeController.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "game/player/StackSlots.h"
+
+void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
+    f.Field("stackPos", &AIStakeController::stackPos)
+        .Field("stackPosHeight", &AIStakeController::stackPosHeight)
+        .Field("stackTransform", &AIStakeController::stackTransform)
+        .Field("maxStackCountBase", &AIStakeController::maxStackCountBase);
+    f.Method("MaxStackCountUpdated", &AIStakeController::MaxStackCountUpdated)
+        .Method("StackPositionHandler", &AIStakeController::StackPositionHandler);
+}
+
+void AIStakeController::OnFirstFrame() {
+    GetWorld().Store().SetInt("maxCollectedAI", 0);
+    MaxStackCountUpdated();
+}
+
+void AIStakeController::MaxStackCountUpdated() {
+    maxStackCount = maxStackCountBase + GetWorld().Store().GetInt("maxCollectedAI", 0);
+}
+
+void AIStakeController::StackPositionHandler() {
+    StackSlots::Reseat(GetWorld(), stackedMaterials, stackTransform);
+}
+
+engine::SceneObject* AIStakeController::Slot(int index) const {
+    return StackSlots::At(stackTransform, index);
+}
+
+bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
+    if (!HasRoom()) return false;
+    engine::SceneObject* slot = Slot(Count());
+    if (!slot) return false;
+    item.SetParent(slot, true);
+    stackedMaterials.emplace_back(&item);
+    StackSlots::JumpHome(GetWorld(), item, jumpDuration);
+    return true;
+}
+
+bool AIStakeController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
+    if (!StackSlots::Remove(stackedMaterials, item)) return false;
+    item.SetParent(newParent, true);
+    StackPositionHandler();
+    return true;
+}

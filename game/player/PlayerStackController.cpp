@@ -1,0 +1,118 @@
+#include "game/player/PlayerStackController.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/Events.h"
+#include "game/core/Haptics.h"
+#include "game/core/UISecondManager.h"
+#include "game/player/StackSlots.h"
+
+#include <algorithm>
+
+void PlayerStackController::Describe(engine::Fields<PlayerStackController>& f) {
+    f.Field("stackPos", &PlayerStackController::stackPos)
+        .Field("stackPosHeight", &PlayerStackController::stackPosHeight)
+        .Field("stackTransform", &PlayerStackController::stackTransform)
+        .Field("stackTransformPalet", &PlayerStackController::stackTransformPalet)
+        .Field("followTransform", &PlayerStackController::followTransform)
+        .Field("maxStackCountBase", &PlayerStackController::maxStackCountBase)
+        .Field("maxStackCountBasePalet", &PlayerStackController::maxStackCountBasePalet)
+        .Field("particleUpgrade", &PlayerStackController::particleUpgrade)
+        .Field("palet", &PlayerStackController::palet)
+        .Field("backPalet", &PlayerStackController::backPalet);
+    f.Method("MaxStackCountUpdated", &PlayerStackController::MaxStackCountUpdated)
+        .Method("StackPositionHandler", &PlayerStackController::StackPositionHandler)
+        .Method("CheckMax", &PlayerStackController::CheckMax)
+        .Method("CheckBackPalet", &PlayerStackController::CheckBackPalet)
+        .Method("UpgradedVfxEnable", &PlayerStackController::UpgradedVfxEnable);
+}
+
+void PlayerStackController::OnCreate() {
+    instance_ = this;
+}
+
+void PlayerStackController::OnDestroy() {
+    if (instance_.Get() == this) instance_.Reset();
+}
+
+void PlayerStackController::OnActivate() {
+    Events::MaterialStackedEvent.Add({this, &PlayerStackController::CheckMax});
+    Events::MaterialStackedEvent.Add({this, &PlayerStackController::CheckBackPalet});
+    Events::UpgradedChar.Add({this, &PlayerStackController::UpgradedVfxEnable});
+}
+
+void PlayerStackController::OnDeactivate() {
+    Events::MaterialStackedEvent.Remove({this, &PlayerStackController::CheckMax});
+    Events::MaterialStackedEvent.Remove({this, &PlayerStackController::CheckBackPalet});
+    Events::UpgradedChar.Remove({this, &PlayerStackController::UpgradedVfxEnable});
+}
+
+void PlayerStackController::OnFirstFrame() {
+    const int bonus = GetWorld().Store().GetInt("maxCollected", 0);
+    if (IsPaletMode()) {
+        maxStackCount = maxStackCountBasePalet + bonus;
+        if (engine::SceneObject* p = palet.Get()) p->SetActive(true);
+        if (auto* anim = Owner().GetComponentInChildren<engine::Animator>()) anim->SetTrigger("palet");
+    } else {
+        maxStackCount = maxStackCountBase + bonus;
+    }
+}
+
+bool PlayerStackController::IsPaletMode() {
+    return GetWorld().Store().HasKey("PaletSistemi");
+}
+
+const std::vector<engine::Ref<engine::SceneObject>>& PlayerStackController::ActiveSlots() {
+    return IsPaletMode() ? stackTransformPalet : stackTransform;
+}
+
+engine::SceneObject* PlayerStackController::Slot(int index) {
+    return StackSlots::At(ActiveSlots(), index);
+}
+
+void PlayerStackController::MaxStackCountUpdated() {
+    const int base = IsPaletMode() ? maxStackCountBasePalet : maxStackCountBase;
+    maxStackCount = base + GetWorld().Store().GetInt("maxCollected", 0);
+}
+
+void PlayerStackController::StackPositionHandler() {
+    StackSlots::Reseat(GetWorld(), stackedMaterials, ActiveSlots());
+}
+
+void PlayerStackController::CheckMax() {
+    GameHaptics::Pulse(GetWorld(), 10);
+    UISecondManager* hub = UISecondManager::instance();
+    if (!hub) return;
+    if (engine::SceneObject* marker = hub->max_UI.Get()) marker->SetActive(Count() >= maxStackCount);
+}
+
+void PlayerStackController::CheckBackPalet() {
+    engine::SceneObject* back = backPalet.Get();
+    if (!back) return;
+    back->SetActive(!IsPaletMode() && Count() > 0);
+}
+
+void PlayerStackController::UpgradedVfxEnable() {
+    if (engine::ParticleSystem* fx = particleUpgrade.Get()) fx->Play();
+}
+
+bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuration) {
+    if (!HasRoom()) return false;
+    engine::SceneObject* slot = Slot(Count());
+    if (!slot) return false;
+    item.SetParent(slot, true);
+    stackedMaterials.emplace_back(&item);
+    Events::MaterialStackedEvent.Invoke();
+    StackSlots::JumpHome(GetWorld(), item, jumpDuration);
+    return true;
+}
+
+bool PlayerStackController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
+    if (!StackSlots::Remove(stackedMaterials, item)) return false;
+    item.SetParent(newParent, true);
+    StackPositionHandler();
+    return true;
+}

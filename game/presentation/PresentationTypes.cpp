@@ -1,0 +1,12 @@
+#include "engine/core/ComponentType.h"
+#include "game/GameTypes.h"
+#include "game/presentation/DebugController.h"
+#include "game/presentation/DebugMenu.h"
+#include "game/presentation/DebugSceneManagement.h"
+
+void RegisterPresentationGameTypes() {
+    auto& types = engine::TypeRegistry::Instance();
+    types.Register<DebugController>("DebugController");
+    types.Register<DebugMenu>("DebugMenu");
+    types.Register<DebugSceneManagement>("DebugSceneManagement");
+}

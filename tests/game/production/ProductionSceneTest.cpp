@@ -1,0 +1,146 @@
+#include "engine/core/Scenes.h"
+#include "engine/data/SceneFiles.h"
+#include "tests/game/production/ProductionFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace production_test;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One production line written as scene data: a material place with its truck, an engine press
+// with its zones, press, belt and upgrade station, a trash can and the player. Everything is
+// wired by name in the files, as in the shipped game.
+constexpr const char* kLine = R"({ "objects": [
+  { "name": "Hub", "components": [ { "type": "UISecondManager", "boxParent": "Hub/Boxes" } ],
+    "children": [ { "name": "Boxes" } ] },
+  { "name": "Player", "tag": "Player", "position": [40, 0, 40],
+    "components": [ { "type": "CharacterMover" },
+                    { "type": "PlayerStackController",
+                      "stackTransform": ["Player/S0", "Player/S1", "Player/S2", "Player/S3", "Player/S4",
+                                         "Player/S5"] } ],
+    "children": [ { "name": "S0" }, { "name": "S1" }, { "name": "S2" }, { "name": "S3" }, { "name": "S4" },
+                  { "name": "S5" } ] },
+  { "name": "EnginePlace",
+    "components": [ { "type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0], "isTrigger": true },
+                    { "type": "MaterialPlaceController", "timeToStack": 0.1 } ],
+    "children": [
+      { "name": "Drop" },
+      { "name": "Truck", "position": [-4, 0, 0],
+        "components": [ { "type": "StackSystem", "materialDropPos": "EnginePlace/Drop",
+                          "stackData": "stack.json" },
+                        { "type": "TruckController", "instantiatePos": "EnginePlace/Truck/Spawn",
+                          "materialPrefab": "templates/block.json", "maxPackageCount": 4 },
+                        { "type": "Animator", "controller": "anim/truck.json" } ],
+        "children": [ { "name": "Spawn", "position": [0, 1, 0] } ] } ] },
+  { "name": "EnginePress", "position": [0, 0, 10],
+    "components": [ { "type": "MachineController", "material_machine_enter_pos": "EnginePress/Mouth",
+                      "firstBox": "templates/engine.json", "timePerProduce": 0.3,
+                      "stackFinishZposIncreaser": 1.0,
+                      "maxUI": "EnginePress/Full" },
+                    { "type": "StackSystem", "materialDropPos": "EnginePress/OutDrop",
+                      "stackData": "stack.json" } ],
+    "children": [
+      { "name": "Mouth", "position": [0, 1, 0] },
+      { "name": "OutDrop", "position": [5, 0, 0] },
+      { "name": "Full", "active": false },
+      { "name": "Input", "position": [-6, 0, 0],
+        "components": [ { "type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0], "isTrigger": true },
+                        { "type": "AddMaterialToMachine", "levelMachine": "s_level1",
+                          "maxUI": "EnginePress/Input/Full" },
+                        { "type": "StackSystem", "materialDropPos": "EnginePress/Input/Drop",
+                          "stackData": "stack.json" } ],
+        "children": [ { "name": "Sign" }, { "name": "Drop", "position": [1, 0, 0] },
+                      { "name": "Full", "active": false } ] },
+      { "name": "Output", "position": [6, 0, 0],
+        "components": [ { "type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0], "isTrigger": true },
+                        { "type": "GetMaterialFromMachine", "progressTime": 0.2 } ],
+        "children": [ { "name": "Sign" } ] },
+      { "name": "Press",
+        "components": [ { "type": "Animator", "controller": "anim/press.json" },
+                        { "type": "AnimationsFunctionController" } ] },
+      { "name": "Belt",
+        "components": [ { "type": "SkinnedMesh" },
+                        { "type": "UVAnimationMachine", "belt": "EnginePress/Belt" } ] },
+      { "name": "Upgrade", "position": [0, 0, 6],
+        "components": [ { "type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0], "isTrigger": true },
+                        { "type": "MachineUpgradeUIOpener", "machine_upgrade_name": "Engine",
+                          "addMaterialToMachine": "EnginePress/Input" } ] } ] },
+  { "name": "Trash", "position": [0, 0, -10],
+    "components": [ { "type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0], "isTrigger": true },
+                    { "type": "TrashCanController", "trashPos": "Trash/In" } ],
+    "children": [ { "name": "In", "position": [0, 0.5, 0] } ] }
+] })";
+
+class ProductionScene : public ProductionTest {
+protected:
+    ProductionScene() {
+        dir.Write("anim/press.json", ReadFile(std::string(FACTORY_SOURCE_DIR) + "/data/anim/press.json"));
+        dir.Write("anim/truck.json", ReadFile(std::string(FACTORY_SOURCE_DIR) + "/data/anim/truck.json"));
+        dir.Write("stack.json", R"({"type": "StackSO", "x": 0.6, "y": 0.3, "z": 0.6})");
+        dir.Write("templates/block.json", R"({"name": "EngineBlock", "tag": "convertable",
+            "components": [ { "type": "ItemController", "s_itemLevel": "s_level1" } ],
+            "children": [ { "name": "Look", "components": [ { "type": "MeshRenderer" } ] } ]})");
+        dir.Write("templates/engine.json", R"({"name": "Engine", "tag": "nonconvertable",
+            "components": [ { "type": "ItemController", "f_itemLevel": "f_level1" } ],
+            "children": [ { "name": "Look", "components": [ { "type": "MeshRenderer" } ] } ]})");
+        dir.Write("scenes/line.json", kLine);
+        world.Assets().SetDataRoot(dir.Path());
+    }
+
+    testing_support::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(ProductionScene, RawMaterialsTravelFromTheTruckThroughThePressToTheBin) {
+    std::vector<engine::LoadError> errors;
+    ASSERT_TRUE(engine::CheckScene(world, "scenes/line.json", errors)) << engine::JoinErrors(errors);
+    world.scenes.SetList({{"line", engine::JsonScene("scenes/line.json")}});
+    world.scenes.LoadScene(0);
+    auto* place = world.FindObject("EnginePlace")->GetComponent<MaterialPlaceController>();
+    auto* input = world.FindObject("EnginePress/Input")->GetComponent<AddMaterialToMachine>();
+    auto* output = world.FindObject("EnginePress/Output")->GetComponent<GetMaterialFromMachine>();
+    SceneObject& player = *world.FindObject("Player");
+    auto* stack = player.GetComponent<PlayerStackController>();
+    ASSERT_TRUE(place && input && output && stack);
+
+    Seconds(6.0f);
+    ASSERT_EQ(place->singleMaterial.size(), 4u) << "the truck delivered one batch";
+    EXPECT_EQ(input->maxConvertedMaterial, 12) << "the upgrade station applied capacity level 0";
+
+    Enter(player, place->Owner());
+    Seconds(0.5f);
+    ASSERT_EQ(stack->Count(), 4);
+    EXPECT_EQ(stack->stackedMaterials[0]->name, "EngineBlock");
+
+    Enter(player, input->Owner());
+    Seconds(0.6f);
+    EXPECT_EQ(stack->Count(), 0);
+    Leave(player);
+    Seconds(10.0f);
+    ASSERT_EQ(output->singleMaterial.size(), 4u) << "one part per raw item";
+
+    Enter(player, output->Owner());
+    Seconds(1.0f);
+    ASSERT_EQ(stack->Count(), 4);
+    for (const auto& part : stack->stackedMaterials) {
+        EXPECT_EQ(part->name, "Engine");
+        EXPECT_EQ(part->tag, TagManager::NON_CONVERTABLE);
+    }
+
+    Enter(player, world.FindObject("Trash")->GetComponent<TrashCanController>()->Owner());
+    Seconds(1.5f);
+    EXPECT_EQ(stack->Count(), 0);
+}

@@ -1,0 +1,109 @@
+#include "tests/game/production/ProductionFixture.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace production_test;
+
+namespace {
+
+class TruckDeliveries : public ProductionTest {
+protected:
+    TruckDeliveries() : hub(Hub()) {}
+
+    std::vector<Ref<SceneObject>> Pile(int n) {
+        std::vector<Ref<SceneObject>> pile;
+        for (int i = 0; i < n; ++i)
+            pile.push_back(ItemRef(SecondSectionItems::s_level1, "Old" + std::to_string(i)));
+        return pile;
+    }
+    // The cells the pile's items lie on, as grid indices (-1 for a spot that is no cell).
+    static std::vector<int> Cells(const Place& p, const vec3& start) {
+        std::vector<int> cells;
+        for (const auto& item : p.place->singleMaterial) {
+            int found = -1;
+            for (int k = 0; k < 64 && found < 0; ++k)
+                if (glm::distance(item->Position(),
+                                  p.drop->Parent()->TransformPoint(start + p.grid->CellOffset(k))) < 1e-4f)
+                    found = k;
+            cells.push_back(found);
+        }
+        return cells;
+    }
+
+    UISecondManager& hub;
+};
+
+} // namespace
+
+TEST_F(TruckDeliveries, APileOfNineGetsAWholeBatchOfTen) {
+    Place p = MaterialPlace(vec3(0.0f), 10, 0.1f, Pile(9));
+    SceneObject& truck = p.truck->Owner();
+    const vec3 parked = truck.Position();
+    engine::Animator* anim = truck.GetComponent<engine::Animator>();
+    Frames(1);
+    const vec3 start = p.grid->startPosOfDropPos;
+    // The nine lie on the first nine cells, as nine earlier packages would.
+    for (int k = 0; k < 9; ++k) {
+        p.place->singleMaterial[static_cast<std::size_t>(k)]->SetPosition(p.drop->Position());
+        p.grid->DropPointHandle();
+    }
+    Frames(59);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving) << "the first check comes 1 s after the first frame";
+    Frames(1);
+    EXPECT_TRUE(p.truck->isTruckAlreadyMoving);
+    Seconds(1.0f);
+    EXPECT_LT(glm::distance(truck.Position(), parked + vec3(3.2f, 0.0f, 0.0f)), 1e-5f);
+    EXPECT_TRUE(anim->GetBool("isWalking"));
+
+    // One package every 0.6 s: 0.2 s pause, 0.4 s throw.
+    Seconds(0.6f);
+    EXPECT_EQ(p.place->singleMaterial.size(), 10u);
+    Seconds(0.6f * 9.0f);
+    EXPECT_EQ(p.place->singleMaterial.size(), 19u) << "the level is tested only before a delivery";
+    EXPECT_FALSE(anim->GetBool("isWalking"));
+    EXPECT_TRUE(p.truck->isTruckAlreadyMoving);
+    Seconds(1.0f);
+    EXPECT_LT(glm::distance(truck.Position(), parked), 1e-5f);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving);
+    EXPECT_EQ(p.truck->createdPackageCount, 0);
+
+    for (std::size_t i = 9; i < 19; ++i) {
+        EXPECT_EQ(p.place->singleMaterial[i]->name, "Package");
+        EXPECT_EQ(p.place->singleMaterial[i]->Parent(), hub.boxParent.Get());
+    }
+    const std::vector<int> cells = Cells(p, start);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(cells[static_cast<std::size_t>(i)], i) << "each item on its own cell";
+    Seconds(20.0f);
+    EXPECT_EQ(p.place->singleMaterial.size(), 19u) << "a pile at or above the limit gets nothing";
+}
+
+TEST_F(TruckDeliveries, AFullPileWaitsForTheNextCheckTenSecondsLater) {
+    Place p = MaterialPlace(vec3(0.0f), 10, 0.1f, Pile(10));
+    Seconds(2.0f);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving);
+    p.place->singleMaterial.pop_back();
+    p.grid->SetTheStackPositonBack(p.place->singleMaterial);
+    Seconds(8.9f);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving) << "nothing between two checks";
+    Seconds(0.2f);
+    EXPECT_TRUE(p.truck->isTruckAlreadyMoving) << "the check 11 s after the first frame";
+}
+
+TEST_F(TruckDeliveries, ItemsTakenDuringTheUnloadingFreeCellsForTheNextPackages) {
+    PlayerStackController& stack = Player();
+    Place p = MaterialPlace(vec3(0.0f), 4, 0.1f);
+    Frames(1);
+    const vec3 start = p.grid->startPosOfDropPos;
+    Seconds(3.3f); // the truck is out, two of its four packages are on the pile
+    ASSERT_EQ(p.place->singleMaterial.size(), 2u);
+    Enter(stack.Owner(), p.place->Owner());
+    Seconds(0.5f);
+    EXPECT_EQ(stack.Count(), 2) << "the player empties the pile";
+    Seconds(2.0f);
+    ASSERT_FALSE(p.truck->isTruckAlreadyMoving);
+    EXPECT_EQ(Cells(p, start), (std::vector<int>{0, 1})) << "the last two packages fill the freed cells";
+}
