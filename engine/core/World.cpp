@@ -28,8 +28,9 @@ World::~World() {
     // Every component sees its OnDeactivate and OnDestroy, so that the game's singletons clear
     // their static instances and the next world starts clean.
     tearingDown_ = true;
-    const auto roots = roots_;
-    for (auto* r : roots) DestroyNow(*r);
+    // Last root first: each then leaves the end of the root list, so teardown stays linear, and
+    // the list stays true for hooks that look things up while the world goes.
+    while (!roots_.empty()) DestroyNow(*roots_.back());
     assets_.reset();
     // What is left are templates (and objects a hook created during teardown).
     while (!objects_.empty()) {
@@ -108,8 +109,9 @@ void World::AddRoot(SceneObject& o) {
 }
 
 void World::RemoveRoot(SceneObject& o) {
-    auto it = std::find(roots_.begin(), roots_.end(), &o);
-    if (it != roots_.end()) roots_.erase(it);
+    // Searched from the end: the roots that go are most often the newest (copies, teardown).
+    auto it = std::find(roots_.rbegin(), roots_.rend(), &o);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
     o.rootIndex_ = -1;
 }
 
