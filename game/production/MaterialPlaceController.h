@@ -46,7 +46,7 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 private:
-    // Moves the top item onto a stack (through `add`), putting the grid's drop position back on
+    // Moves the top item onto a stack, putting the grid's drop position back on
     // the freed cell. False, with nothing taken, when there is no item, no grid or no room.
     template <class Stack> bool HandOutTop(Stack& stack);
 };

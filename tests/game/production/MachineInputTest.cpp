@@ -193,3 +193,23 @@ TEST_F(MachineInput, WorkersDropTooButRaiseNothing) {
     Leave(worker.Owner());
     EXPECT_FALSE(m.input->isInTriggerAI);
 }
+
+TEST_F(MachineInput, AnItemThatLeftTheStackDuringARunIsNotTaken) {
+    PlayerStackController& stack = Player();
+    Machine m = IdleMachine();
+    Frames(2);
+    using S = SecondSectionItems;
+    SceneObject& kept = Item(S::s_level1, TagManager::CONVERTABLE, "Kept");
+    SceneObject& gone = Item(S::s_level1, TagManager::CONVERTABLE, "Gone");
+    Carry(stack, {&gone, &Item(S::s_level1, TagManager::CONVERTABLE, "Top")});
+    Enter(stack.Owner(), m.input->Owner());
+    ASSERT_EQ(Names(m.machine->convertedMaterials), (std::vector<std::string>{"Top"}));
+    // Between two drops another station (a car, the bin) takes the next item of the run.
+    SceneObject& car = world.CreateObject("Car");
+    ASSERT_TRUE(stack.TakeItem(gone, &car));
+    Carry(stack, {&kept});
+    Seconds(1.0f);
+    EXPECT_EQ(Names(m.machine->convertedMaterials), (std::vector<std::string>{"Top"}));
+    EXPECT_EQ(gone.Parent(), &car) << "the item stays where it went";
+    EXPECT_EQ(Names(stack.stackedMaterials), (std::vector<std::string>{"Kept"})) << "a later pickup waits";
+}
