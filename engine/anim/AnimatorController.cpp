@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/JsonText.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -34,33 +36,6 @@ int AnimatorController::FindState(std::string_view name) const {
 }
 
 namespace {
-
-std::string TypeNameOf(const json& v) {
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
 
 std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -120,7 +95,7 @@ public:
 
     void Read(const json& doc) {
         if (!doc.is_object()) {
-            Error("", "an animator controller is an object, got " + TypeNameOf(doc));
+            Error("", "an animator controller is an object, got " + JsonTypeName(doc));
             return;
         }
         CheckKeys(doc, "", {"type", "parameters", "states", "transitions", "entry"},
@@ -145,7 +120,7 @@ public:
 
         if (auto it = doc.find("entry"); it != doc.end()) {
             if (!it->is_string()) {
-                Error("/entry", "expected a state name, got " + TypeNameOf(*it));
+                Error("/entry", "expected a state name, got " + JsonTypeName(*it));
             } else if (!g_.states.empty()) {
                 const int entry = g_.FindState(it->get<std::string>());
                 if (entry < 0)
@@ -178,7 +153,7 @@ private:
             bool known = false;
             for (const char* k : keys)
                 known = known || it.key() == k;
-            if (!known) Error(place + "/" + Escape(it.key()), std::string("unknown key of ") + what);
+            if (!known) Error(place + "/" + JsonPointerEscape(it.key()), std::string("unknown key of ") + what);
         }
     }
 
@@ -186,7 +161,7 @@ private:
         auto it = o.find(key);
         if (it == o.end()) return nullptr;
         if (!it->is_array()) {
-            Error(place + "/" + key, "expected an array, got " + TypeNameOf(*it));
+            Error(place + "/" + key, "expected an array, got " + JsonTypeName(*it));
             return nullptr;
         }
         return &*it;
@@ -201,7 +176,7 @@ private:
             return false;
         }
         if (!it->is_string()) {
-            Error(place + "/" + key, std::string("expected ") + what + ", got " + TypeNameOf(*it));
+            Error(place + "/" + key, std::string("expected ") + what + ", got " + JsonTypeName(*it));
             return false;
         }
         if (it->get<std::string>().empty()) {
@@ -216,7 +191,7 @@ private:
         auto it = o.find(key);
         if (it == o.end()) return;
         if (!it->is_number())
-            Error(place + "/" + key, "expected a number, got " + TypeNameOf(*it));
+            Error(place + "/" + key, "expected a number, got " + JsonTypeName(*it));
         else
             out = it->get<float>();
     }
@@ -225,7 +200,7 @@ private:
         auto it = o.find(key);
         if (it == o.end()) return;
         if (!it->is_boolean())
-            Error(place + "/" + key, "expected a boolean, got " + TypeNameOf(*it));
+            Error(place + "/" + key, "expected a boolean, got " + JsonTypeName(*it));
         else
             out = it->get<bool>();
     }
@@ -239,7 +214,7 @@ private:
         g_.parameters.emplace_back();
         AnimatorParameter& param = g_.parameters.back();
         if (!p.is_object()) {
-            Error(place, "expected a parameter {\"name\", \"type\", \"default\"}, got " + TypeNameOf(p));
+            Error(place, "expected a parameter {\"name\", \"type\", \"default\"}, got " + JsonTypeName(p));
             return;
         }
         CheckKeys(p, place, {"name", "type", "default"}, "a parameter");
@@ -274,20 +249,20 @@ private:
             if (it->is_boolean())
                 param.defaultInt = it->get<bool>() ? 1 : 0;
             else
-                Error(at, "expected a boolean, got " + TypeNameOf(*it));
+                Error(at, "expected a boolean, got " + JsonTypeName(*it));
             break;
         case AnimatorParameterType::Trigger: Error(at, "a trigger has no default: it starts unset"); break;
         case AnimatorParameterType::Float:
             if (it->is_number())
                 param.defaultFloat = it->get<float>();
             else
-                Error(at, "expected a number, got " + TypeNameOf(*it));
+                Error(at, "expected a number, got " + JsonTypeName(*it));
             break;
         case AnimatorParameterType::Int:
             if (IsIntegral(*it))
                 param.defaultInt = static_cast<int>(it->get<double>());
             else
-                Error(at, "expected an integer, got " + TypeNameOf(*it));
+                Error(at, "expected an integer, got " + JsonTypeName(*it));
             break;
         }
     }
@@ -309,7 +284,7 @@ private:
 
     void ReadState(const json& s, const std::string& place, AnimatorState& state) {
         if (!s.is_object()) {
-            Error(place, "expected a state {\"name\", \"length\", ...}, got " + TypeNameOf(s));
+            Error(place, "expected a state {\"name\", \"length\", ...}, got " + JsonTypeName(s));
             return;
         }
         CheckKeys(s, place, {"name", "length", "loop", "speed", "speedParameter", "events", "behaviours"},
@@ -323,7 +298,7 @@ private:
         if (auto it = s.find("speedParameter"); it != s.end()) {
             const std::string at = place + "/speedParameter";
             if (!it->is_string()) {
-                Error(at, "expected a float parameter name, got " + TypeNameOf(*it));
+                Error(at, "expected a float parameter name, got " + JsonTypeName(*it));
             } else {
                 const std::string name = it->get<std::string>();
                 const int p = g_.FindParameter(name);
@@ -343,7 +318,7 @@ private:
                 const json& e = (*events)[i];
                 const std::string at = place + "/events/" + Index(i);
                 if (!e.is_object()) {
-                    Error(at, "expected an event {\"time\", \"method\"}, got " + TypeNameOf(e));
+                    Error(at, "expected an event {\"time\", \"method\"}, got " + JsonTypeName(e));
                     continue;
                 }
                 CheckKeys(e, at, {"time", "method"}, "an event");
@@ -369,7 +344,7 @@ private:
                 const json& b = (*behaviours)[i];
                 const std::string at = place + "/behaviours/" + Index(i);
                 if (!b.is_string()) {
-                    Error(at, "expected a state behaviour class name, got " + TypeNameOf(b));
+                    Error(at, "expected a state behaviour class name, got " + JsonTypeName(b));
                     continue;
                 }
                 const StateBehaviourType* type =
@@ -401,7 +376,7 @@ private:
     void ReadTransition(const json& t, const std::string& place, AnimatorTransition& tr) {
         if (!t.is_object()) {
             Error(place, "expected a transition {\"from\", \"to\", \"conditions\", \"exitTime\"}, got " +
-                             TypeNameOf(t));
+                             JsonTypeName(t));
             return;
         }
         CheckKeys(t, place, {"from", "to", "conditions", "exitTime", "canTransitionToSelf"}, "a transition");
@@ -419,7 +394,7 @@ private:
         if (auto it = t.find("exitTime"); it != t.end()) {
             if (!it->is_number() || !(it->get<float>() >= 0.0f)) {
                 Error(place + "/exitTime",
-                      "expected a normalized time (a number from 0), got " + TypeNameOf(*it));
+                      "expected a normalized time (a number from 0), got " + JsonTypeName(*it));
             } else {
                 tr.hasExitTime = true;
                 tr.exitTime = it->get<float>();
@@ -439,7 +414,7 @@ private:
 
     bool ReadCondition(const json& c, const std::string& place, AnimatorCondition& out) {
         if (!c.is_object()) {
-            Error(place, "expected a condition {\"parameter\", \"test\", \"value\"}, got " + TypeNameOf(c));
+            Error(place, "expected a condition {\"parameter\", \"test\", \"value\"}, got " + JsonTypeName(c));
             return false;
         }
         CheckKeys(c, place, {"parameter", "test", "value"}, "a condition");
@@ -474,7 +449,7 @@ private:
             if (!known) {
                 Error(place + "/test",
                       "expected a test (true, false, set, greater, less, equals or notEquals), got " +
-                          (testIt->is_string() ? Quoted(testIt->get<std::string>()) : TypeNameOf(*testIt)));
+                          (testIt->is_string() ? Quoted(testIt->get<std::string>()) : JsonTypeName(*testIt)));
                 return false;
             }
             if (!TestFits(out.test, type)) {
@@ -501,13 +476,13 @@ private:
         }
         if (type == AnimatorParameterType::Int) {
             if (!IsIntegral(*valueIt)) {
-                Error(place + "/value", "expected an integer, got " + TypeNameOf(*valueIt));
+                Error(place + "/value", "expected an integer, got " + JsonTypeName(*valueIt));
                 return false;
             }
             out.intValue = static_cast<int>(valueIt->get<double>());
         } else {
             if (!valueIt->is_number()) {
-                Error(place + "/value", "expected a number, got " + TypeNameOf(*valueIt));
+                Error(place + "/value", "expected a number, got " + JsonTypeName(*valueIt));
                 return false;
             }
             out.floatValue = valueIt->get<float>();

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/JsonText.h"
+
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
@@ -22,29 +24,6 @@ std::string JoinErrors(const std::vector<LoadError>& errors) {
 
 namespace {
 
-std::string TypeNameOf(const json& v) {
-    switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 // Parses one file; a parse error is reported with the line and column nlohmann gives.
 bool ReadJson(const std::string& fullPath, const std::string& file, json& out, std::vector<LoadError>& errors) {
@@ -85,7 +64,7 @@ public:
 
     SceneObject* BuildObject(const json& spec, const std::string& place, SceneObject* parent) {
         if (!spec.is_object()) {
-            Error(place, "expected an object, got " + TypeNameOf(spec));
+            Error(place, "expected an object, got " + JsonTypeName(spec));
             return nullptr;
         }
         static const char* kKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "template",
@@ -93,14 +72,14 @@ public:
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             bool known = false;
             for (const char* k : kKeys) known = known || it.key() == k;
-            if (!known) Error(place + "/" + Escape(it.key()), "unknown key of an object");
+            if (!known) Error(place + "/" + JsonPointerEscape(it.key()), "unknown key of an object");
         }
 
         SceneObject* o = nullptr;
         if (spec.contains("template")) {
             const json& t = spec["template"];
             if (!t.is_string()) {
-                Error(place + "/template", "expected a template file, got " + TypeNameOf(t));
+                Error(place + "/template", "expected a template file, got " + JsonTypeName(t));
                 return nullptr;
             }
             SceneObject* tmpl = world_.Assets().LoadTemplate(t.get<std::string>(), errors);
@@ -124,23 +103,23 @@ public:
     void ApplyObject(SceneObject& o, const json& spec, const std::string& place) {
         if (auto it = spec.find("name"); it != spec.end()) {
             if (it->is_string()) o.name = it->get<std::string>();
-            else Error(place + "/name", "expected a string, got " + TypeNameOf(*it));
+            else Error(place + "/name", "expected a string, got " + JsonTypeName(*it));
         } else if (o.name.empty()) {
             o.name = "Object";
         }
         if (auto it = spec.find("tag"); it != spec.end()) {
             if (it->is_string()) o.tag = it->get<std::string>();
-            else Error(place + "/tag", "expected a string, got " + TypeNameOf(*it));
+            else Error(place + "/tag", "expected a string, got " + JsonTypeName(*it));
         }
         if (auto it = spec.find("active"); it != spec.end()) {
             if (it->is_boolean()) o.SetActive(it->get<bool>());
-            else Error(place + "/active", "expected a boolean, got " + TypeNameOf(*it));
+            else Error(place + "/active", "expected a boolean, got " + JsonTypeName(*it));
         }
         if (auto it = spec.find("survivesLoads"); it != spec.end()) {
             if (it->is_boolean()) {
                 if (it->get<bool>()) world_.MarkSurvivesLoads(o);
             } else {
-                Error(place + "/survivesLoads", "expected a boolean, got " + TypeNameOf(*it));
+                Error(place + "/survivesLoads", "expected a boolean, got " + JsonTypeName(*it));
             }
         }
         vec3 v;
@@ -155,7 +134,7 @@ public:
 
         if (auto it = spec.find("components"); it != spec.end()) {
             if (!it->is_array()) {
-                Error(place + "/components", "expected an array, got " + TypeNameOf(*it));
+                Error(place + "/components", "expected an array, got " + JsonTypeName(*it));
             } else {
                 for (std::size_t i = 0; i < it->size(); ++i)
                     BuildComponent(o, (*it)[i], place + "/components/" + std::to_string(i));
@@ -163,7 +142,7 @@ public:
         }
         if (auto it = spec.find("children"); it != spec.end()) {
             if (!it->is_array()) {
-                Error(place + "/children", "expected an array, got " + TypeNameOf(*it));
+                Error(place + "/children", "expected an array, got " + JsonTypeName(*it));
             } else {
                 for (std::size_t i = 0; i < it->size(); ++i) {
                     const json& child = (*it)[i];
@@ -182,7 +161,7 @@ public:
 
     void BuildComponent(SceneObject& o, const json& spec, const std::string& place) {
         if (!spec.is_object()) {
-            Error(place, "expected an object, got " + TypeNameOf(spec));
+            Error(place, "expected an object, got " + JsonTypeName(spec));
             return;
         }
         auto typeIt = spec.find("type");
@@ -212,10 +191,10 @@ public:
         }
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             if (it.key() == "type") continue;
-            const std::string fieldPlace = place + "/" + Escape(it.key());
+            const std::string fieldPlace = place + "/" + JsonPointerEscape(it.key());
             if (it.key() == "enabled") {
                 if (it->is_boolean()) c->SetEnabled(it->get<bool>());
-                else Error(fieldPlace, "expected a boolean, got " + TypeNameOf(*it));
+                else Error(fieldPlace, "expected a boolean, got " + JsonTypeName(*it));
                 continue;
             }
             const FieldInfo* f = type->FindField(it.key());
@@ -230,7 +209,7 @@ public:
     // Reads a value into a field; handles and call lists wait for ResolveAll.
     void ReadField(const FieldInfo& f, void* address, const json& v, const std::string& place) {
         auto expect = [&](bool ok) {
-            if (!ok) Error(place, std::string("expected ") + FieldKindName(f.kind) + ", got " + TypeNameOf(v));
+            if (!ok) Error(place, std::string("expected ") + FieldKindName(f.kind) + ", got " + JsonTypeName(v));
             return ok;
         };
         switch (f.kind) {
@@ -316,8 +295,8 @@ public:
                 const FieldInfo* sub = nullptr;
                 for (const auto& candidate : f.record->fields)
                     if (candidate.name == it.key()) sub = &candidate;
-                if (!sub) Error(place + "/" + Escape(it.key()), "unknown field of " + f.name);
-                else ReadField(*sub, sub->address(address), *it, place + "/" + Escape(it.key()));
+                if (!sub) Error(place + "/" + JsonPointerEscape(it.key()), "unknown field of " + f.name);
+                else ReadField(*sub, sub->address(address), *it, place + "/" + JsonPointerEscape(it.key()));
             }
             break;
         }
@@ -335,7 +314,7 @@ private:
 
     bool ReadVec3(const json& v, const std::string& place, vec3& out) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-            Error(place, "expected an array of 3 numbers, got " + TypeNameOf(v));
+            Error(place, "expected an array of 3 numbers, got " + JsonTypeName(v));
             return false;
         }
         out = vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
@@ -497,7 +476,7 @@ private:
         case CallArg::Kind::String: ok = a.is_string() && (call.arg.s = a.get<std::string>(), true); break;
         case CallArg::Kind::None: break;
         }
-        if (!ok) Error(place + "/arg", "wrong type of argument, got " + TypeNameOf(a));
+        if (!ok) Error(place + "/arg", "wrong type of argument, got " + JsonTypeName(a));
         return ok;
     }
 
@@ -562,7 +541,7 @@ bool LoadSceneList(World& world, const std::string& file, std::vector<LoadError>
     const json& scenes = doc["scenes"];
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         if (!scenes[i].is_string()) {
-            errors.push_back({file, "/scenes/" + std::to_string(i), "expected a scene file, got " + TypeNameOf(scenes[i])});
+            errors.push_back({file, "/scenes/" + std::to_string(i), "expected a scene file, got " + JsonTypeName(scenes[i])});
             continue;
         }
         const std::string scene = scenes[i].get<std::string>();
@@ -617,18 +596,18 @@ std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std
         if (it.key() == "type") continue;
         const FieldInfo* f = type->FindField(it.key());
         if (!f) {
-            errors.push_back({file, "/" + Escape(it.key()), "unknown field of " + typeName});
+            errors.push_back({file, "/" + JsonPointerEscape(it.key()), "unknown field of " + typeName});
             continue;
         }
         if (f->kind == FieldKind::ObjectRef || f->kind == FieldKind::ComponentRef) {
             // Assets outlive scenes: they may name templates, never scene objects.
             if (!it->is_null() && !(it->is_string() && it->get<std::string>().size() > 5 &&
                                     it->get<std::string>().rfind(".json") == it->get<std::string>().size() - 5)) {
-                errors.push_back({file, "/" + Escape(it.key()), "an asset can name templates only"});
+                errors.push_back({file, "/" + JsonPointerEscape(it.key()), "an asset can name templates only"});
                 continue;
             }
         }
-        loader.ReadField(*f, FieldAddress(*f, asset.get()), *it, "/" + Escape(it.key()));
+        loader.ReadField(*f, FieldAddress(*f, asset.get()), *it, "/" + JsonPointerEscape(it.key()));
     }
     loader.ResolveAll();
     errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
