@@ -24,7 +24,6 @@ std::string JoinErrors(const std::vector<LoadError>& errors) {
 
 namespace {
 
-
 // Parses one file; a parse error is reported with the line and column nlohmann gives.
 bool ReadJson(const std::string& fullPath, const std::string& file, json& out, std::vector<LoadError>& errors) {
     std::ifstream in(fullPath);
