@@ -2,19 +2,18 @@
 // factory grows, and of the character mover's slide. Triggers are laid at a steady density, so
 // a tenfold world is a tenfold floor, as a bigger factory would be: the step should cost about
 // ten times as much, not a hundred.
-#include <benchmark/benchmark.h>
+#include "engine/core/World.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
-
-#include "engine/core/World.h"
-#include "engine/physics/CharacterMover.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 
@@ -27,7 +26,7 @@ struct Station : Component {
     void OnTriggerExit(Collider&) override { ++reports; }
 };
 
-constexpr float kSpacing = 4.0f;  // metres between neighbouring triggers
+constexpr float kSpacing = 4.0f; // metres between neighbouring triggers
 
 struct Factory {
     World world;
@@ -90,11 +89,16 @@ void BM_PhysicsStep(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(state.range(0) + state.range(1)),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-double Least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double Least(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
 
+// The third case shows that static triggers cost nothing per step: 200 movers as in the first,
+// among a hundred times as many stations.
 BENCHMARK(BM_PhysicsStep)
     ->Args({2000, 200})
     ->Args({20000, 2000})
+    ->Args({200000, 200})
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
 
@@ -103,7 +107,8 @@ void BM_MoverMoves(benchmark::State& state) {
     Factory f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
     float sign = 1.0f;
     for (auto _ : state) {
-        for (auto* m : f.movers) m->Move(vec3(0.08f * sign, -0.5f, 0.05f));
+        for (auto* m : f.movers)
+            m->Move(vec3(0.08f * sign, -0.5f, 0.05f));
         sign = -sign;
     }
     state.counters["ns_per_move"] =
@@ -124,8 +129,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") least_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration) single_[name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+                least_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                single_[name] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -142,14 +149,14 @@ private:
         auto l = table.find(bench + "/" + large);
         if (s == table.end() || l == table.end() || s->second <= 0.0) return;
         const double ratio = l->second / s->second;
-        std::printf("ratio %s %s / %s = %.2f (limit %.0f)%s\n", bench.c_str(), large.c_str(), small.c_str(), ratio,
-                    limit, ratio <= limit ? "" : "  OVER");
+        std::printf("ratio %s %s / %s = %.2f (limit %.0f)%s\n", bench.c_str(), large.c_str(), small.c_str(),
+                    ratio, limit, ratio <= limit ? "" : "  OVER");
     }
     std::map<std::string, double> least_;
     std::map<std::string, double> single_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

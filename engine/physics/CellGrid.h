@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -26,11 +26,12 @@ namespace engine {
 // changes is simply built again.
 class CellGrid {
 public:
+    // A box as filed: its extent on the floor plane only (x, z), to keep the grid small.
     struct Entry {
-        vec3 min;
-        vec3 max;
-        int slot;          // the caller's index
-        std::uint32_t id;  // and whatever else the caller wants at hand without a look-up
+        vec2 min;
+        vec2 max;
+        int slot;         // the caller's index
+        std::uint32_t id; // and whatever else the caller wants at hand without a look-up
     };
 
     // A box covering more cells than this is kept in a list every query reads.
@@ -56,26 +57,28 @@ public:
     void Build();
     std::size_t Size() const { return boxes_.size(); }
 
-    // Calls fn(entry) for every box that may touch the query box (and some that do not),
-    // wide boxes once per cell they share with it.
-    template <class Fn>
-    void ForEachNear(const vec3& min, const vec3& max, Fn&& fn) const {
+    // Calls fn(entry) for every box that may touch the query box on the floor plane (and some
+    // that do not), wide boxes once per cell they share with it.
+    template <class Fn> void ForEachNear(const vec3& min, const vec3& max, Fn&& fn) const {
         if (boxes_.empty()) return;
         int x0, z0, x1, z1;
-        Cells(vec3(min.x - reach_.x, 0.0f, min.z - reach_.y), vec3(max.x + reach_.x, 0.0f, max.z + reach_.y), x0, z0,
-              x1, z1);
+        Cells(vec3(min.x - reach_.x, 0.0f, min.z - reach_.y), vec3(max.x + reach_.x, 0.0f, max.z + reach_.y),
+              x0, z0, x1, z1);
         if (x1 < x0 || z1 < z0) return;
         const long long count = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
         if (count > kMaxCellsPerQuery || starts_.empty()) {
-            for (const Entry& e : filed_) fn(e);
+            for (const Entry& e : filed_)
+                fn(e);
         } else {
             for (int x = x0; x <= x1; ++x)
                 for (int z = z0; z <= z1; ++z) {
                     const std::uint32_t b = Bucket(x, z);
-                    for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i) fn(filed_[i]);
+                    for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i)
+                        fn(filed_[i]);
                 }
         }
-        for (const Entry& e : large_) fn(e);
+        for (const Entry& e : large_)
+            fn(e);
     }
 
 private:
@@ -85,24 +88,32 @@ private:
         x1 = CellOf(max.x, invCellSize_);
         z1 = CellOf(max.z, invCellSize_);
     }
+    void Cells(const vec2& min, const vec2& max, int& x0, int& z0, int& x1, int& z1) const {
+        x0 = CellOf(min.x, invCellSize_);
+        z0 = CellOf(min.y, invCellSize_);
+        x1 = CellOf(max.x, invCellSize_);
+        z1 = CellOf(max.y, invCellSize_);
+    }
     // The cells a box is filed in: the one of its centre for a box no wider than a cell, else
     // all it covers. False for a box too large to file.
     bool Footprint(const Entry& e, int& x0, int& z0, int& x1, int& z1) const;
     std::uint32_t Bucket(int x, int z) const {
         // Unsigned: the difference wraps instead of overflowing for far-off cells.
-        const std::uint32_t col = (static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(originX_)) & columnMask_;
-        const std::uint32_t row = (static_cast<std::uint32_t>(z) - static_cast<std::uint32_t>(originZ_)) & rowMask_;
+        const std::uint32_t col =
+            (static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(originX_)) & columnMask_;
+        const std::uint32_t row =
+            (static_cast<std::uint32_t>(z) - static_cast<std::uint32_t>(originZ_)) & rowMask_;
         return (col << rowBits_) | row;
     }
 
     float cellSize_ = 4.0f;
     float invCellSize_ = 0.25f;
-    vec2 reach_{0.0f};                      // half the widest box filed by its centre (x, z)
-    std::vector<Entry> boxes_;              // as added
-    std::vector<Entry> filed_;              // grouped by bucket
+    vec2 reach_{0.0f};         // half the widest box filed by its centre (x, z)
+    std::vector<Entry> boxes_; // as added
+    std::vector<Entry> filed_; // grouped by bucket
     std::vector<Entry> large_;
-    std::vector<std::uint32_t> starts_;     // bucket b holds filed_[starts_[b] .. starts_[b + 1])
-    std::vector<std::uint32_t> cursor_;     // scratch of Build: next free place per bucket
+    std::vector<std::uint32_t> starts_; // bucket b holds filed_[starts_[b] .. starts_[b + 1])
+    std::vector<std::uint32_t> cursor_; // scratch of Build: next free place per bucket
     int originX_ = 0;
     int originZ_ = 0;
     std::uint32_t columnMask_ = 0;
@@ -110,4 +121,4 @@ private:
     int rowBits_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -23,4 +23,4 @@ void CharacterMover::Move(const vec3& displacement) {
     velocity = dt > 0.0f ? moved / dt : vec3(0.0f);
 }
 
-}  // namespace engine
+} // namespace engine

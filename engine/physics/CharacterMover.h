@@ -12,8 +12,8 @@ namespace engine {
 // isTrigger flag is ignored. The defaults put the capsule's base at the object's origin.
 class CharacterMover : public CapsuleCollider {
 public:
-    bool isGrounded = false;  // the last Move ended on the floor
-    vec3 velocity{0.0f};      // the distance the last Move covered, per second of the world's delta time
+    bool isGrounded = false; // the last Move ended on the floor
+    vec3 velocity{0.0f};     // the distance the last Move covered, per second of the world's delta time
 
     CharacterMover() { center = vec3(0.0f, 1.0f, 0.0f); }
 
@@ -25,4 +25,4 @@ public:
     void Move(const vec3& displacement);
 };
 
-}  // namespace engine
+} // namespace engine

@@ -1,13 +1,13 @@
 #include "engine/physics/Collider.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/MovingBody.h"
 #include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -24,11 +24,15 @@ void AxesOf(const mat4& m, vec3 axes[3], float lengths[3]) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void Collider::Describe(Fields<Collider>& f) { f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center); }
+void Collider::Describe(Fields<Collider>& f) {
+    f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+}
 
-Shape Collider::WorldShape() const { return ShapeAt(Owner().LocalToWorld()); }
+Shape Collider::WorldShape() const {
+    return ShapeAt(Owner().LocalToWorld());
+}
 
 SceneObject* Collider::MovingBodyObject() const {
     if (dynamic_cast<const CharacterMover*>(this)) return &Owner();
@@ -37,17 +41,27 @@ SceneObject* Collider::MovingBodyObject() const {
     return nullptr;
 }
 
-bool Collider::IsOnMovingBody() const { return MovingBodyObject() != nullptr; }
+bool Collider::IsOnMovingBody() const {
+    return MovingBodyObject() != nullptr;
+}
 
-void Collider::OnActivate() { GetWorld().Physics().Add(*this); }
+void Collider::OnActivate() {
+    GetWorld().Physics().Add(*this);
+}
 
-void Collider::OnDeactivate() { GetWorld().Physics().Remove(*this); }
+void Collider::OnDeactivate() {
+    GetWorld().Physics().Remove(*this);
+}
 
-void Collider::OnDestroy() { GetWorld().Physics().Remove(*this); }
+void Collider::OnDestroy() {
+    GetWorld().Physics().Remove(*this);
+}
 
 // ---------------------------------------------------------------- box
 
-void BoxCollider::Describe(Fields<BoxCollider>& f) { f.Inherit<Collider>().Field("size", &BoxCollider::size); }
+void BoxCollider::Describe(Fields<BoxCollider>& f) {
+    f.Inherit<Collider>().Field("size", &BoxCollider::size);
+}
 
 Shape BoxCollider::ShapeAt(const mat4& m) const {
     vec3 axes[3];
@@ -57,7 +71,9 @@ Shape BoxCollider::ShapeAt(const mat4& m) const {
     return Shape::Box(vec3(m * vec4(center, 1.0f)), axes, half);
 }
 
-void BoxCollider::WorldBounds(vec3& min, vec3& max) const { WorldShape().Bounds(min, max); }
+void BoxCollider::WorldBounds(vec3& min, vec3& max) const {
+    WorldShape().Bounds(min, max);
+}
 
 // ---------------------------------------------------------------- sphere
 
@@ -73,7 +89,9 @@ Shape SphereCollider::ShapeAt(const mat4& m) const {
     return Shape::Sphere(vec3(m * vec4(center, 1.0f)), std::fabs(radius) * scale);
 }
 
-void SphereCollider::WorldBounds(vec3& min, vec3& max) const { WorldShape().Bounds(min, max); }
+void SphereCollider::WorldBounds(vec3& min, vec3& max) const {
+    WorldShape().Bounds(min, max);
+}
 
 // ---------------------------------------------------------------- capsule
 
@@ -92,6 +110,8 @@ Shape CapsuleCollider::ShapeAt(const mat4& m) const {
     return Shape::Capsule(c - axes[1] * halfSegment, c + axes[1] * halfSegment, r);
 }
 
-void CapsuleCollider::WorldBounds(vec3& min, vec3& max) const { WorldShape().Bounds(min, max); }
+void CapsuleCollider::WorldBounds(vec3& min, vec3& max) const {
+    WorldShape().Bounds(min, max);
+}
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ class PhysicsWorld;
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    vec3 center{0.0f};  // in the object's local space
+    vec3 center{0.0f}; // in the object's local space
 
     static void Describe(Fields<Collider>& f);
 
@@ -45,7 +45,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    int proxy_ = -1;  // slot in the physics world, -1 while not registered
+    int proxy_ = -1; // slot in the physics world, -1 while not registered
 };
 
 // A box of `size` around `center`, turned and scaled with its object.
@@ -80,4 +80,4 @@ public:
     Shape ShapeAt(const mat4& localToWorld) const override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -14,4 +14,4 @@ public:
     static void Describe(Fields<MovingBody>&) {}
 };
 
-}  // namespace engine
+} // namespace engine

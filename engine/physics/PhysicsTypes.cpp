@@ -17,4 +17,4 @@ void RegisterPhysicsTypes() {
     registry.Register<CharacterMover>("CharacterMover");
 }
 
-}  // namespace engine
+} // namespace engine

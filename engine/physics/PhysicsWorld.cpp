@@ -1,13 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -18,7 +18,9 @@ bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const v
            bmin.z <= amax.z;
 }
 
-bool Finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A hint that `p` is read soon; the bodies of a step are scattered over the heap, and asking for
 // the next few ahead of time hides most of the wait for memory.
@@ -34,7 +36,7 @@ std::uint64_t PairKey(std::uint32_t trigger, std::uint32_t other) {
     return (static_cast<std::uint64_t>(trigger) << 32) | other;
 }
 
-}  // namespace
+} // namespace
 
 PhysicsWorld::Event PhysicsWorld::Event::Report(EventKind kind, std::uint64_t key) {
     Event e;
@@ -43,7 +45,8 @@ PhysicsWorld::Event PhysicsWorld::Event::Report(EventKind kind, std::uint64_t ke
     return e;
 }
 
-PhysicsWorld::Event PhysicsWorld::Event::Exit(std::uint64_t key, std::uint8_t told, Collider* trigger, Collider* other) {
+PhysicsWorld::Event PhysicsWorld::Event::Exit(std::uint64_t key, std::uint8_t told, Collider* trigger,
+                                              Collider* other) {
     Event e;
     e.kind = EventKind::Exit;
     e.key = key;
@@ -53,9 +56,13 @@ PhysicsWorld::Event PhysicsWorld::Event::Exit(std::uint64_t key, std::uint8_t to
     return e;
 }
 
-Collider* PhysicsWorld::Event::Trigger() const { return held ? heldTrigger.Get() : trigger; }
+Collider* PhysicsWorld::Event::Trigger() const {
+    return held ? heldTrigger.Get() : trigger;
+}
 
-Collider* PhysicsWorld::Event::Other() const { return held ? heldOther.Get() : other; }
+Collider* PhysicsWorld::Event::Other() const {
+    return held ? heldOther.Get() : other;
+}
 
 void PhysicsWorld::Event::Hold() {
     if (held) return;
@@ -65,8 +72,8 @@ void PhysicsWorld::Event::Hold() {
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    (void)world_;
-    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_}) grid->SetCellSize(cellSize_);
+    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_})
+        grid->SetCellSize(cellSize_);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -157,7 +164,6 @@ void PhysicsWorld::FilePending() {
         p.listIndex = static_cast<int>(listed.size());
         listed.push_back(slot);
         Refresh(slot);
-        if (p.moving) movingPlace_.push_back(PlaceOf(p.min));
         if (!p.moving) staticsDirty_ = true;
     }
 }
@@ -170,17 +176,14 @@ void PhysicsWorld::Unlist(int index) {
         listed[at] = listed.back();
         proxies_[static_cast<std::size_t>(listed[at])].listIndex = static_cast<int>(at);
         listed.pop_back();
-        if (p.moving) {
-            movingPlace_[at] = movingPlace_.back();
-            movingPlace_.pop_back();
-        }
     }
     p.listIndex = -1;
 }
 
 void PhysicsWorld::NoteMoved(Collider& c) {
     const int slot = c.proxy_;
-    if (slot < 0 || static_cast<std::size_t>(slot) >= proxies_.size() || proxies_[static_cast<std::size_t>(slot)].pending)
+    if (slot < 0 || static_cast<std::size_t>(slot) >= proxies_.size() ||
+        proxies_[static_cast<std::size_t>(slot)].pending)
         return;
     Refresh(slot);
 }
@@ -190,7 +193,8 @@ void PhysicsWorld::NoteMoved(Collider& c) {
 void PhysicsWorld::SetCellSize(float metres) {
     if (!(metres > 0.0f) || !std::isfinite(metres)) return;
     cellSize_ = metres;
-    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_}) grid->SetCellSize(metres);
+    for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_})
+        grid->SetCellSize(metres);
     staticsDirty_ = true;
 }
 
@@ -234,39 +238,32 @@ void PhysicsWorld::BuildStaticGrids() {
     staticSolids_.Build();
 }
 
-std::uint64_t PhysicsWorld::PlaceOf(const vec3& min) const {
-    const float inv = 1.0f / cellSize_;
-    const auto x = static_cast<std::uint32_t>(CellGrid::CellOf(min.x, inv)) ^ 0x80000000u;
-    const auto z = static_cast<std::uint32_t>(CellGrid::CellOf(min.z, inv)) ^ 0x80000000u;
-    return (static_cast<std::uint64_t>(x) << 32) | z;
-}
-
 void PhysicsWorld::OrderMovingByPlace() {
     // Bodies that look in the grids in the order of their cells read the grids' memory nearly
     // in order. Bodies move little between steps, so the order of the last step is almost right
     // and an insertion sort finishes in about one pass; a shuffled list (the first step, a crowd
     // that just joined) is sorted outright instead.
-    const std::size_t n = moving_.size();
-    std::size_t shifts = 0;
-    const std::size_t budget = 4 * n + 64;
-    bool moved = false;
-    for (std::size_t i = 1; i < n && shifts <= budget; ++i)
-        for (std::size_t j = i; j > 0 && movingPlace_[j] < movingPlace_[j - 1] && shifts <= budget; --j, ++shifts) {
-            std::swap(movingPlace_[j], movingPlace_[j - 1]);
-            std::swap(moving_[j], moving_[j - 1]);
-            moved = true;
-        }
-    if (shifts > budget) {
-        order_.clear();
-        for (std::size_t i = 0; i < n; ++i) order_.push_back({movingPlace_[i], moving_[i]});
-        std::sort(order_.begin(), order_.end());
-        for (std::size_t i = 0; i < n; ++i) {
-            movingPlace_[i] = order_[i].first;
-            moving_[i] = order_[i].second;
-        }
+    const float inv = 1.0f / cellSize_;
+    order_.clear();
+    for (int slot : moving_) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
+        const auto x = static_cast<std::uint32_t>(CellGrid::CellOf(p.min.x, inv)) ^ 0x80000000u;
+        const auto z = static_cast<std::uint32_t>(CellGrid::CellOf(p.min.z, inv)) ^ 0x80000000u;
+        order_.push_back({(static_cast<std::uint64_t>(x) << 32) | z, slot});
     }
-    if (moved || shifts > budget)
-        for (std::size_t i = 0; i < n; ++i) proxies_[static_cast<std::size_t>(moving_[i])].listIndex = static_cast<int>(i);
+    const std::size_t n = order_.size();
+    const std::size_t budget = 4 * n + 64;
+    std::size_t shifts = 0;
+    for (std::size_t i = 1; i < n && shifts <= budget; ++i)
+        for (std::size_t j = i; j > 0 && order_[j].first < order_[j - 1].first && shifts <= budget;
+             --j, ++shifts)
+            std::swap(order_[j], order_[j - 1]);
+    if (shifts > budget) std::sort(order_.begin(), order_.end());
+    if (shifts == 0) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        moving_[i] = order_[i].second;
+        proxies_[static_cast<std::size_t>(moving_[i])].listIndex = static_cast<int>(i);
+    }
 }
 
 void PhysicsWorld::BuildMovingTriggerGrid() {
@@ -284,16 +281,23 @@ void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const vec3& min, const
     // the repeats dropped, which reads nothing beyond the grid.
     candidates_.clear();
     grid.ForEachNear(min, max, [&](const CellGrid::Entry& e) {
-        if (BoundsOverlap(min, max, e.min, e.max)) candidates_.push_back(&e);
+        if (min.x > e.max.x || e.min.x > max.x || min.z > e.max.y || e.min.y > max.z) return;
+        candidates_.push_back(&e);
+        // Most callers test its shape next.
+        Prefetch(&shapes_[static_cast<std::size_t>(e.slot)]);
+        Prefetch(&shapes_[static_cast<std::size_t>(e.slot)].b);
     });
     if (candidates_.size() > 1) {
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot < b->slot; });
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
-                                      [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot == b->slot; }),
+                                      [](const CellGrid::Entry* a, const CellGrid::Entry* b) {
+                                          return a->slot == b->slot;
+                                      }),
                           candidates_.end());
     }
-    for (const CellGrid::Entry* e : candidates_) fn(*e);
+    for (const CellGrid::Entry* e : candidates_)
+        fn(*e);
 }
 
 // ---------------------------------------------------------------- contacts
@@ -303,48 +307,59 @@ void PhysicsWorld::Step(float) {
     SweepStatics();
     FindPairs();
     UpdateContacts();
-    std::vector<Event> events;
-    events.swap(events_);
-    Dispatch(events);
-    events.clear();
-    if (events_.capacity() < events.capacity()) events_.swap(events);
+    // Only a step fills these lists, and no report runs a step, so they hold still meanwhile.
+    Dispatch(events_);
+    std::size_t hint = 0;
+    for (std::uint64_t key : stays_) {
+        WarmAhead(hint);
+        ReportContact(EventKind::Stay, key, hint);
+    }
 }
 
 void PhysicsWorld::FindPairs() {
     BuildStaticGrids();
     // Moving triggers are re-read and filed first, since moving solids look for them; each
     // moving solid is then re-read just before it looks, while its data is at hand.
-    for (int slot : moving_) {
-        Proxy& p = proxies_[static_cast<std::size_t>(slot)];
-        p.trigger = p.collider->isTrigger && !p.mover;
-        if (p.trigger) Refresh(slot);
-    }
+    // (A moving solid made a trigger since the last step is read as a solid, and joins the
+    // triggers' grid a step late.)
+    for (int slot : moving_)
+        if (proxies_[static_cast<std::size_t>(slot)].trigger) Refresh(slot);
     BuildMovingTriggerGrid();
     OrderMovingByPlace();
     pairs_.clear();
     const std::size_t count = moving_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + 8 < count) {
-            Prefetch(&proxies_[static_cast<std::size_t>(moving_[i + 8])]);
-            Prefetch(&shapes_[static_cast<std::size_t>(moving_[i + 8])]);
+        // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
+        if (i + 12 < count) {
+            const auto at = static_cast<std::size_t>(moving_[i + 12]);
+            Prefetch(&proxies_[at]);
+            Prefetch(&proxies_[at].max);
+            Prefetch(&shapes_[at]);
+            Prefetch(&shapes_[at].b);
         }
-        if (i + 4 < count) Prefetch(proxies_[static_cast<std::size_t>(moving_[i + 4])].collider);
-        if (i + 2 < count) {
-            const SceneObject& ahead = proxies_[static_cast<std::size_t>(moving_[i + 2])].collider->Owner();
-            Prefetch(&ahead);
+        if (i + 6 < count) {
+            const Collider* ahead = proxies_[static_cast<std::size_t>(moving_[i + 6])].collider;
+            Prefetch(ahead);
+            Prefetch(&ahead->center);
+        }
+        if (i + 3 < count) {
+            const SceneObject& ahead = proxies_[static_cast<std::size_t>(moving_[i + 3])].collider->Owner();
+            // Its transform and its parent link (next to the child list).
+            Prefetch(&ahead.Children());
             Prefetch(&ahead.LocalPosition());
             Prefetch(&ahead.LocalScale());
         }
         const int self = moving_[i];
         const Proxy& p = proxies_[static_cast<std::size_t>(self)];
         if (!p.trigger) Refresh(self);
-        movingPlace_[i] = PlaceOf(p.min);
         if (p.max.x < p.min.x) continue;
         const Shape& shape = shapes_[static_cast<std::size_t>(self)];
         auto consider = [&](const CellGrid::Entry& e) {
             if (!Overlaps(shape, shapes_[static_cast<std::size_t>(e.slot)])) return;
-            if (p.trigger) pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
-            else pairs_.push_back({PairKey(e.id, p.id), e.slot, self});
+            if (p.trigger)
+                pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
+            else
+                pairs_.push_back({PairKey(e.id, p.id), e.slot, self});
         };
         // A moving trigger looks for static solids only: moving solids look for it, so each
         // pair is met exactly once. Static colliders belong to no body, so only a moving
@@ -373,7 +388,8 @@ void PhysicsWorld::SortPairs() {
     std::size_t counts[256];
     for (int shift = 0; shift < 64; shift += 8) {
         std::fill(std::begin(counts), std::end(counts), std::size_t(0));
-        for (const Pair& p : pairs_) ++counts[(p.key >> shift) & 0xff];
+        for (const Pair& p : pairs_)
+            ++counts[(p.key >> shift) & 0xff];
         if (counts[(pairs_[0].key >> shift) & 0xff] == n) continue;
         std::size_t sum = 0;
         for (std::size_t& c : counts) {
@@ -381,7 +397,8 @@ void PhysicsWorld::SortPairs() {
             c = sum;
             sum += here;
         }
-        for (const Pair& p : pairs_) sortBuffer_[counts[(p.key >> shift) & 0xff]++] = p;
+        for (const Pair& p : pairs_)
+            sortBuffer_[counts[(p.key >> shift) & 0xff]++] = p;
         pairs_.swap(sortBuffer_);
     }
 }
@@ -397,15 +414,14 @@ void PhysicsWorld::UpdateContacts() {
         const bool takeOld = j == pairs_.size() || (i < contacts_.size() && contacts_[i].key < pairs_[j].key);
         const bool takeNew = i == contacts_.size() || (j < pairs_.size() && pairs_[j].key < contacts_[i].key);
         if (takeOld) {
-            // The contact leaves the table now; its exit holds handles, since by the time it is
-            // reported an earlier listener may have removed either collider from the world.
+            // The contact leaves the table now; its exit waits in the list (see Event).
             const Contact& k = contacts_[i++];
             if (k.told) events_.push_back(Event::Exit(k.key, k.told, k.triggerCollider, k.otherCollider));
         } else if (takeNew) {
             const Pair& n = pairs_[j++];
             Collider* t = proxies_[static_cast<std::size_t>(n.trigger)].collider;
             Collider* o = proxies_[static_cast<std::size_t>(n.other)].collider;
-            nextContacts_.push_back({n.key, n.trigger, n.other, t, o, nullptr, nullptr, 0});
+            nextContacts_.push_back({n.key, n.trigger, n.other, t, o, nullptr, nullptr, false, false, 0});
             enters_.push_back(n.key);
         } else {
             const Contact& k = contacts_[i++];
@@ -416,8 +432,8 @@ void PhysicsWorld::UpdateContacts() {
         }
     }
     contacts_.swap(nextContacts_);
-    for (std::uint64_t key : enters_) events_.push_back(Event::Report(EventKind::Enter, key));
-    for (std::uint64_t key : stays_) events_.push_back(Event::Report(EventKind::Stay, key));
+    for (std::uint64_t key : enters_)
+        events_.push_back(Event::Report(EventKind::Enter, key));
 }
 
 const PhysicsWorld::Contact* PhysicsWorld::FindContact(std::uint64_t key) const {
@@ -448,6 +464,53 @@ bool PhysicsWorld::InContact(const Collider& trigger, const Collider& other) con
     return c && c->told == (kTriggerSide | kOtherSide);
 }
 
+void PhysicsWorld::WarmAhead(std::size_t hint) {
+    // Reports run in the order of the contacts, whose objects lie all over the heap: ask for the
+    // objects a few contacts ahead, then for their component lists, then for the components, so
+    // that each is at hand when its turn comes.
+    if (hint + 12 < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + 12].triggerObject, contacts_[hint + 12].otherObject})
+            if (o) {
+                // The component list, and the activity flags that follow the transform.
+                Prefetch(&o->Components());
+                Prefetch(&o->LocalScale() + 1);
+            }
+    if (hint + 8 < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + 8].triggerObject, contacts_[hint + 8].otherObject})
+            if (o) Prefetch(o->Components().data());
+    if (hint + 4 < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + 4].triggerObject, contacts_[hint + 4].otherObject})
+            if (o)
+                for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k)
+                    Prefetch(o->Components()[k].get());
+}
+
+void PhysicsWorld::ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint) {
+    // The contact is looked up again before each side: the first side's listeners may have
+    // ended it. A contact in the table has both colliders in the world (leaving ends it first).
+    for (const std::uint8_t side : {std::uint8_t(kTriggerSide), std::uint8_t(kOtherSide)}) {
+        Contact* c = FindContactFrom(hint, key);
+        if (!c) return;
+        if (kind == EventKind::Enter) {
+            if (c->told & side) continue;
+            c->told |= side;
+            if (!c->triggerObject) {
+                c->triggerObject = &c->triggerCollider->Owner();
+                c->otherObject = &c->otherCollider->Owner();
+                // A collider's own type rarely listens; knowing it lets a report pass it over
+                // without reading it.
+                c->triggerListens = (c->triggerCollider->Type().hooks & kHookTrigger) != 0;
+                c->otherListens = (c->otherCollider->Type().hooks & kHookTrigger) != 0;
+            }
+        }
+        if (side == kTriggerSide)
+            Tell(*c->triggerObject, kind, *c->otherCollider,
+                 c->triggerListens ? nullptr : c->triggerCollider);
+        else
+            Tell(*c->otherObject, kind, *c->triggerCollider, c->otherListens ? nullptr : c->otherCollider);
+    }
+}
+
 void PhysicsWorld::Dispatch(std::vector<Event>& events) {
     // Every report re-reads its contact or colliders: an earlier listener may have ended the
     // contact (its exit then went out at once), removed a collider or deactivated an object.
@@ -455,48 +518,19 @@ void PhysicsWorld::Dispatch(std::vector<Event>& events) {
     dispatching_.push_back({&events, &i});
     std::size_t hint = 0;
     for (; i < events.size(); ++i) {
-        // Reports run in the order of the contacts, whose objects lie all over the heap: ask
-        // for the objects a few contacts ahead, then for their component lists, then for the
-        // components, so that each is at hand when its turn comes.
-        if (hint + 6 < contacts_.size()) {
-            Prefetch(contacts_[hint + 6].triggerObject);
-            Prefetch(contacts_[hint + 6].otherObject);
-        }
-        if (hint + 4 < contacts_.size())
-            for (const SceneObject* o : {contacts_[hint + 4].triggerObject, contacts_[hint + 4].otherObject})
-                if (o) Prefetch(o->Components().data());
-        if (hint + 2 < contacts_.size())
-            for (const SceneObject* o : {contacts_[hint + 2].triggerObject, contacts_[hint + 2].otherObject})
-                if (o)
-                    for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k) Prefetch(o->Components()[k].get());
-        if (events[i].kind == EventKind::Exit) {
-            const std::uint8_t told = events[i].told;
-            Collider* t = events[i].Trigger();
-            Collider* o = events[i].Other();
-            if (t && o && (told & kTriggerSide)) Tell(t->Owner(), EventKind::Exit, *o);
-            // The list is not resized while it is worked through; the event may have been held.
-            t = events[i].Trigger();
-            o = events[i].Other();
-            if (t && o && (told & kOtherSide)) Tell(o->Owner(), EventKind::Exit, *t);
+        if (events[i].kind != EventKind::Exit) {
+            WarmAhead(hint);
+            ReportContact(events[i].kind, events[i].key, hint);
             continue;
         }
-        const EventKind kind = events[i].kind;
-        const std::uint64_t key = events[i].key;
-        for (const std::uint8_t side : {std::uint8_t(kTriggerSide), std::uint8_t(kOtherSide)}) {
-            // A contact in the table has both colliders in the world (leaving ends it first).
-            Contact* c = FindContactFrom(hint, key);
-            if (!c) break;
-            if (kind == EventKind::Enter) {
-                if (c->told & side) continue;
-                c->told |= side;
-                if (!c->triggerObject) {
-                    c->triggerObject = &c->triggerCollider->Owner();
-                    c->otherObject = &c->otherCollider->Owner();
-                }
-            }
-            if (side == kTriggerSide) Tell(*c->triggerObject, kind, *c->otherCollider);
-            else Tell(*c->otherObject, kind, *c->triggerCollider);
-        }
+        const std::uint8_t told = events[i].told;
+        Collider* t = events[i].Trigger();
+        Collider* o = events[i].Other();
+        if (t && o && (told & kTriggerSide)) Tell(t->Owner(), EventKind::Exit, *o);
+        // The list is not resized while it is worked through; the event may have been held.
+        t = events[i].Trigger();
+        o = events[i].Other();
+        if (t && o && (told & kOtherSide)) Tell(o->Owner(), EventKind::Exit, *t);
     }
     dispatching_.pop_back();
 }
@@ -505,21 +539,21 @@ namespace {
 
 void Report(Component& c, int kind, Collider& other) {
     switch (kind) {
-        case 0: c.OnTriggerEnter(other); break;
-        case 1: c.OnTriggerStay(other); break;
-        default: c.OnTriggerExit(other); break;
+    case 0: c.OnTriggerEnter(other); break;
+    case 1: c.OnTriggerStay(other); break;
+    default: c.OnTriggerExit(other); break;
     }
 }
 
-}  // namespace
+} // namespace
 
-void PhysicsWorld::Tell(SceneObject& object, EventKind kind, Collider& other) {
+void PhysicsWorld::Tell(SceneObject& object, EventKind kind, Collider& other, const Component* silent) {
     if (!object.ActiveInHierarchy()) return;
     const int k = kind == EventKind::Enter ? 0 : kind == EventKind::Stay ? 1 : 2;
     Component* only = nullptr;
     int count = 0;
     for (const auto& c : object.Components())
-        if ((c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled()) {
+        if (c.get() != silent && (c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled()) {
             if (count++ == 0) only = c.get();
         }
     if (count == 0) return;
@@ -531,7 +565,8 @@ void PhysicsWorld::Tell(SceneObject& object, EventKind kind, Collider& other) {
     // Several listeners: each may remove the others, or the collider, before its turn.
     const std::size_t base = listeners_.size();
     for (const auto& c : object.Components())
-        if ((c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled()) listeners_.emplace_back(c.get());
+        if (c.get() != silent && (c->Type().hooks & kHookTrigger) && c->IsActiveAndEnabled())
+            listeners_.emplace_back(c.get());
     const std::size_t end = listeners_.size();
     const Ref<Collider> otherRef(&other);
     for (std::size_t i = base; i < end; ++i) {
@@ -549,7 +584,8 @@ void PhysicsWorld::ForEachStaticSolid(const std::function<void(Collider&)>& fn) 
     FilePending();
     std::vector<std::pair<std::uint32_t, Ref<Collider>>> found;
     for (const auto& p : proxies_)
-        if (p.collider && !p.moving && !p.mover && !p.collider->isTrigger) found.emplace_back(p.id, Ref<Collider>(p.collider));
+        if (p.collider && !p.moving && !p.mover && !p.collider->isTrigger)
+            found.emplace_back(p.id, Ref<Collider>(p.collider));
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [id, ref] : found)
         if (Collider* c = ref.Get(); c && c->IsRegistered()) fn(*c);
@@ -574,7 +610,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const vec3& point, float radi
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Collider*> out;
     out.reserve(found.size());
-    for (auto& f : found) out.push_back(f.second);
+    for (auto& f : found)
+        out.push_back(f.second);
     return out;
 }
 
@@ -593,7 +630,8 @@ bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, 
             // Upright box: its footprint is a rectangle turned about Y.
             c = vec2(s.center.x, s.center.z);
             u = glm::normalize(vec2(s.axis[0].x, s.axis[0].z));
-            v = glm::normalize(vec2(s.axis[2].x, s.axis[2].z));
+            const vec3 third = s.Axis(2);
+            v = glm::normalize(vec2(third.x, third.z));
             hu = s.half.x;
             hv = s.half.z;
         } else {
@@ -619,14 +657,16 @@ bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, 
         // The axis is inside the footprint: leave by the nearest side.
         const float px = hu - std::fabs(q.x);
         const float pz = hv - std::fabs(q.y);
-        if (px < pz) push = u * ((q.x < 0 ? -1.0f : 1.0f) * (px + r));
-        else push = v * ((q.y < 0 ? -1.0f : 1.0f) * (pz + r));
+        if (px < pz)
+            push = u * ((q.x < 0 ? -1.0f : 1.0f) * (px + r));
+        else
+            push = v * ((q.y < 0 ? -1.0f : 1.0f) * (pz + r));
         return true;
     }
     const vec3 m0(foot.x, y0 + r, foot.y);
     const vec3 m1(foot.x, std::max(y0 + r, y1 - r), foot.y);
     vec3 pm, po;
-    const float d2 = ClosestPointsOfSegments(m0, m1, s.a, s.b, pm, po);
+    const float d2 = ClosestPointsOfSegments(m0, m1, s.A(), s.B(), pm, po);
     const float rs = r + s.radius;
     if (d2 >= rs * rs) return false;
     const vec3 delta = pm - po;
@@ -639,16 +679,18 @@ bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     FilePending();
     const float r = capsule.radius;
     // The floor holds the base at y = 0 whatever the vertical part asks.
-    const float base = std::min(capsule.a.y, capsule.b.y) - r;
+    const vec3 a = capsule.A();
+    const vec3 b = capsule.B();
+    const float base = std::min(a.y, b.y) - r;
     const float lift = -base;
     const float y0 = 0.0f;
-    const float y1 = std::max(capsule.a.y, capsule.b.y) + r + lift;
+    const float y1 = std::max(a.y, b.y) + r + lift;
     const vec2 start(capsule.center.x, capsule.center.z);
     const vec2 move(displacement.x, displacement.z);
     if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(lift)) return vec3(0.0f);
@@ -660,8 +702,11 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     const vec2 hi = glm::max(start, start + move) + vec2(r + kSkin);
     scratch_.clear();
     BuildStaticGrids();
-    ForEachCandidate(staticSolids_, vec3(lo.x, y0 + kSkin, lo.y), vec3(hi.x, y1 - kSkin, hi.y),
-                     [&](const CellGrid::Entry& e) { scratch_.push_back(e.slot); });
+    ForEachCandidate(staticSolids_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y),
+                     [&](const CellGrid::Entry& e) {
+                         const Proxy& q = proxies_[static_cast<std::size_t>(e.slot)];
+                         if (q.max.y > y0 + kSkin && q.min.y < y1 - kSkin) scratch_.push_back(e.slot);
+                     });
 
     vec2 p = start;
     if (!scratch_.empty()) {
@@ -679,7 +724,8 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
                 for (int j : scratch_) {
                     const Proxy& q = proxies_[static_cast<std::size_t>(j)];
                     vec2 push;
-                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1, fallback, push))
+                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1,
+                                     fallback, push))
                         continue;
                     p += push;
                     pushed = true;
@@ -699,4 +745,4 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     return vec3(p.x - start.x, lift, p.y - start.y);
 }
 
-}  // namespace engine
+} // namespace engine

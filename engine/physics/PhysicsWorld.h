@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/CellGrid.h"
 #include "engine/physics/Shape.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace engine {
 
@@ -53,8 +53,8 @@ public:
 
     std::size_t ColliderCount() const { return liveCount_; }
     std::size_t ContactCount() const { return contacts_.size(); }
-    // Edge of the broadphase's square cells on the floor plane, in metres. Colliders much
-    // larger than a cell are kept apart and tested against every query.
+    // Edge of the broadphase's square cells on the floor plane, in metres: about the size of a
+    // station works best. A collider covering more than 64 cells is tested against every query.
     float CellSize() const { return cellSize_; }
     void SetCellSize(float metres);
 
@@ -63,22 +63,22 @@ private:
     friend class CharacterMover;
 
     struct Proxy {
-        Collider* collider = nullptr;  // null: a free slot
-        SceneObject* body = nullptr;   // the moving body's object, null for static geometry
-        std::uint32_t id = 0;          // unique per registration, orders pairs and events
-        int listIndex = -1;            // place in moving_ or statics_
+        Collider* collider = nullptr; // null: a free slot
+        SceneObject* body = nullptr;  // the moving body's object, null for static geometry
+        std::uint32_t id = 0;         // unique per registration, orders pairs and events
+        int listIndex = -1;           // place in moving_ or statics_
         vec3 min{0.0f};
         vec3 max{0.0f};
-        bool pending = true;  // registered, not yet classified and filed
+        bool pending = true; // registered, not yet classified and filed
         bool moving = false;
-        bool mover = false;  // a CharacterMover: always solid
+        bool mover = false; // a CharacterMover: always solid
         bool trigger = false;
     };
     // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
     enum SideBits : std::uint8_t { kTriggerSide = 1, kOtherSide = 2 };
     struct Contact {
-        std::uint64_t key = 0;  // trigger id << 32 | other id
-        int trigger = -1;       // proxy slots
+        std::uint64_t key = 0; // trigger id << 32 | other id
+        int trigger = -1;      // proxy slots
         int other = -1;
         // At hand for the reports, valid while the contact is listed (a collider leaving the
         // world ends its contacts first); the objects are looked up at the first report.
@@ -86,10 +86,12 @@ private:
         Collider* otherCollider = nullptr;
         SceneObject* triggerObject = nullptr;
         SceneObject* otherObject = nullptr;
+        bool triggerListens = false; // the colliders' own types have trigger hooks
+        bool otherListens = false;
         std::uint8_t told = 0;
     };
     enum class EventKind { Enter, Stay, Exit };
-    // A report waiting its turn. Enters and stays find their contact by key. Exits (their
+    // A report waiting its turn (stays wait as plain keys). Enters find their contact by key. Exits (their
     // contact has left the table) carry the sides told of it and the colliders: plain pointers
     // while both are in the world, handles once either leaves it (Remove converts the waiting
     // exits of a collider that leaves), so that a destroyed collider is never reached.
@@ -132,8 +134,8 @@ private:
     void BuildStaticGrids();
     void BuildMovingTriggerGrid();
     void OrderMovingByPlace();
-    std::uint64_t PlaceOf(const vec3& min) const;
-    // Calls fn(entry) once per collider filed in `grid` whose bounds meet [min, max].
+    // Calls fn(entry) once per collider filed in `grid` whose bounds meet [min, max] on the
+    // floor plane (heights are the caller's to compare).
     template <class Fn>
     void ForEachCandidate(const CellGrid& grid, const vec3& min, const vec3& max, Fn&& fn);
 
@@ -141,7 +143,13 @@ private:
     void SortPairs();
     void UpdateContacts();
     void Dispatch(std::vector<Event>& events);
-    void Tell(SceneObject& object, EventKind kind, Collider& other);
+    // An enter or a stay, to each side in turn; `hint` is where the last contact was found.
+    void ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint);
+    // Asks for the memory of the contacts a few places after `hint`.
+    void WarmAhead(std::size_t hint);
+    // Reports to the object's active, enabled listeners; `silent` is a component known not to
+    // listen (the side's own collider), passed over unread.
+    void Tell(SceneObject& object, EventKind kind, Collider& other, const Component* silent = nullptr);
     const Contact* FindContact(std::uint64_t key) const;
     Contact* FindContact(std::uint64_t key);
     // The same for reports made in key order: tries where the last one was found first.
@@ -151,13 +159,12 @@ private:
     // floor and pushed out of static solids.
     vec3 Slide(const Shape& capsule, const vec3& displacement);
 
-    World& world_;
+    [[maybe_unused]] World& world_;
     float cellSize_ = kDefaultCellSize;
     std::vector<Proxy> proxies_;
-    std::vector<Shape> shapes_;  // by slot; apart from the proxies to keep those small
-    std::vector<int> moving_;    // slots of listed colliders of moving bodies
-    std::vector<std::uint64_t> movingPlace_;  // their cells when last read, to order them by
-    std::vector<int> statics_;   // slots of listed static colliders
+    std::vector<Shape> shapes_; // by slot; apart from the proxies to keep those small
+    std::vector<int> moving_;   // slots of listed colliders of moving bodies
+    std::vector<int> statics_;  // slots of listed static colliders
     std::size_t sweep_ = 0;
     std::vector<int> freeSlots_;
     std::vector<int> pending_;
@@ -174,11 +181,11 @@ private:
 
     std::vector<Pair> pairs_;
     std::vector<Pair> sortBuffer_;
-    std::vector<Contact> contacts_;  // sorted by key
+    std::vector<Contact> contacts_; // sorted by key
     std::vector<Contact> nextContacts_;
-    std::vector<Event> events_;
+    std::vector<Event> events_; // this step's exits, then enters
     std::vector<std::uint64_t> enters_;
-    std::vector<std::uint64_t> stays_;
+    std::vector<std::uint64_t> stays_; // this step's stays, by key
     std::vector<int> scratch_;
     std::vector<const CellGrid::Entry*> candidates_;
     std::vector<std::pair<std::uint64_t, int>> order_;
@@ -188,4 +195,4 @@ private:
     std::vector<Dispatching> dispatching_;
 };
 
-}  // namespace engine
+} // namespace engine

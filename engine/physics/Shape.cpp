@@ -9,7 +9,8 @@ Shape Shape::Box(const vec3& center, const vec3 axes[3], const vec3& half) {
     Shape s;
     s.kind = Kind::Box;
     s.center = center;
-    for (int i = 0; i < 3; ++i) s.axis[i] = axes[i];
+    for (int i = 0; i < 3; ++i)
+        s.axis[i] = axes[i];
     s.half = half;
     return s;
 }
@@ -34,11 +35,14 @@ Shape Shape::Capsule(const vec3& a, const vec3& b, float radius) {
 
 void Shape::Bounds(vec3& min, vec3& max) const {
     if (kind == Kind::Box) {
-        const vec3 extent = glm::abs(axis[0]) * half.x + glm::abs(axis[1]) * half.y + glm::abs(axis[2]) * half.z;
+        const vec3 extent =
+            glm::abs(axis[0]) * half.x + glm::abs(axis[1]) * half.y + glm::abs(Axis(2)) * half.z;
         min = center - extent;
         max = center + extent;
         return;
     }
+    const vec3 a = A();
+    const vec3 b = B();
     min = glm::min(a, b) - vec3(radius);
     max = glm::max(a, b) + vec3(radius);
 }
@@ -86,7 +90,7 @@ namespace {
 
 vec3 ToBoxSpace(const Shape& box, const vec3& p) {
     const vec3 d = p - box.center;
-    return vec3(glm::dot(d, box.axis[0]), glm::dot(d, box.axis[1]), glm::dot(d, box.axis[2]));
+    return vec3(glm::dot(d, box.axis[0]), glm::dot(d, box.axis[1]), glm::dot(d, box.Axis(2)));
 }
 
 float SquaredDistanceToBox(const vec3& local, const vec3& half) {
@@ -147,9 +151,12 @@ bool SegmentNearBox(const Shape& box, const vec3& a, const vec3& b, float r) {
         float den = 0.0f;
         for (int i = 0; i < 3; ++i) {
             const float x = p[i] + d[i] * mid;
-            if (x > h[i]) num += d[i] * (p[i] - h[i]);
-            else if (x < -h[i]) num += d[i] * (p[i] + h[i]);
-            else continue;
+            if (x > h[i])
+                num += d[i] * (p[i] - h[i]);
+            else if (x < -h[i])
+                num += d[i] * (p[i] + h[i]);
+            else
+                continue;
             den += d[i] * d[i];
         }
         const float t = den > 0.0f ? std::clamp(-num / den, t0, t1) : t0;
@@ -160,15 +167,17 @@ bool SegmentNearBox(const Shape& box, const vec3& a, const vec3& b, float r) {
 
 // Separating-axis test of two oriented boxes: the 3 + 3 face normals and the 9 edge cross products.
 bool BoxesOverlap(const Shape& s, const Shape& t) {
+    const vec3 sa[3] = {s.axis[0], s.axis[1], s.Axis(2)};
+    const vec3 ta[3] = {t.axis[0], t.axis[1], t.Axis(2)};
     float r[3][3];
     float absR[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
-            r[i][j] = glm::dot(s.axis[i], t.axis[j]);
+            r[i][j] = glm::dot(sa[i], ta[j]);
             absR[i][j] = std::fabs(r[i][j]) + 1e-6f;
         }
     const vec3 d = t.center - s.center;
-    const float tr[3] = {glm::dot(d, s.axis[0]), glm::dot(d, s.axis[1]), glm::dot(d, s.axis[2])};
+    const float tr[3] = {glm::dot(d, sa[0]), glm::dot(d, sa[1]), glm::dot(d, sa[2])};
     const vec3& a = s.half;
     const vec3& b = t.half;
     for (int i = 0; i < 3; ++i) {
@@ -197,7 +206,7 @@ bool BoxesOverlap(const Shape& s, const Shape& t) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Overlaps(const Shape& s, const Shape& t) {
     const bool sBox = s.kind == Shape::Kind::Box;
@@ -207,13 +216,14 @@ bool Overlaps(const Shape& s, const Shape& t) {
         const Shape& box = sBox ? s : t;
         const Shape& round = sBox ? t : s;
         if (round.kind == Shape::Kind::Sphere)
-            return SquaredDistanceToBox(ToBoxSpace(box, round.center), box.half) <= round.radius * round.radius;
-        return SegmentNearBox(box, round.a, round.b, round.radius);
+            return SquaredDistanceToBox(ToBoxSpace(box, round.center), box.half) <=
+                   round.radius * round.radius;
+        return SegmentNearBox(box, round.A(), round.B(), round.radius);
     }
     vec3 p, q;
-    const float d2 = ClosestPointsOfSegments(s.a, s.b, t.a, t.b, p, q);
+    const float d2 = ClosestPointsOfSegments(s.A(), s.B(), t.A(), t.B(), p, q);
     const float r = s.radius + t.radius;
     return d2 <= r * r;
 }
 
-}  // namespace engine
+} // namespace engine

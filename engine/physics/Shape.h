@@ -2,6 +2,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 namespace engine {
 
 // A collider's shape in world space, as the broadphase and the overlap tests use it. Boxes are
@@ -24,6 +26,10 @@ struct Shape {
     static Shape Sphere(const vec3& center, float radius);
     static Shape Capsule(const vec3& a, const vec3& b, float radius);
 
+    vec3 Axis(int i) const { return axis[i]; }
+    vec3 A() const { return a; }
+    vec3 B() const { return b; }
+
     // The axis-aligned box that holds the shape.
     void Bounds(vec3& min, vec3& max) const;
 };
@@ -32,6 +38,7 @@ struct Shape {
 bool Overlaps(const Shape& s, const Shape& t);
 
 // Closest points of segments [p0, p1] and [q0, q1]; returns the squared distance between them.
-float ClosestPointsOfSegments(const vec3& p0, const vec3& p1, const vec3& q0, const vec3& q1, vec3& onP, vec3& onQ);
+float ClosestPointsOfSegments(const vec3& p0, const vec3& p1, const vec3& q0, const vec3& q1, vec3& onP,
+                              vec3& onQ);
 
-}  // namespace engine
+} // namespace engine

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
-
-#include "tests/engine/physics/PhysicsTestSupport.h"
 
 using namespace engine;
 using namespace physics_test;
@@ -13,29 +12,29 @@ namespace {
 // A random field of triggers and bodies of every shape, some turned, some large, some tiny.
 struct Field {
     std::vector<Collider*> triggers;
-    std::vector<Collider*> solids;  // movers and kinematic bodies
+    std::vector<Collider*> solids; // movers and kinematic bodies
     std::vector<Collider*> statics;
 };
 
 Collider& RandomShape(SceneObject& o, std::mt19937& rng) {
     std::uniform_real_distribution<float> size(0.2f, 3.0f);
     switch (rng() % 3) {
-        case 0: {
-            auto& b = o.AddComponent<BoxCollider>();
-            b.size = vec3(size(rng), size(rng), size(rng));
-            return b;
-        }
-        case 1: {
-            auto& s = o.AddComponent<SphereCollider>();
-            s.radius = 0.5f * size(rng);
-            return s;
-        }
-        default: {
-            auto& c = o.AddComponent<CapsuleCollider>();
-            c.radius = 0.3f * size(rng);
-            c.height = 2.0f * size(rng);
-            return c;
-        }
+    case 0: {
+        auto& b = o.AddComponent<BoxCollider>();
+        b.size = vec3(size(rng), size(rng), size(rng));
+        return b;
+    }
+    case 1: {
+        auto& s = o.AddComponent<SphereCollider>();
+        s.radius = 0.5f * size(rng);
+        return s;
+    }
+    default: {
+        auto& c = o.AddComponent<CapsuleCollider>();
+        c.radius = 0.3f * size(rng);
+        c.height = 2.0f * size(rng);
+        return c;
+    }
     }
 }
 
@@ -56,9 +55,12 @@ Field Scatter(PhysicsFixture& f, unsigned seed, int count, float area) {
             o.SetLocalScale(vec3(30.0f, 1.0f, 30.0f));
             c.isTrigger = true;
         }
-        if (c.isTrigger) field.triggers.push_back(&c);
-        else if (role == 1) field.solids.push_back(&c);
-        else field.statics.push_back(&c);
+        if (c.isTrigger)
+            field.triggers.push_back(&c);
+        else if (role == 1)
+            field.solids.push_back(&c);
+        else
+            field.statics.push_back(&c);
     }
     return field;
 }
@@ -73,8 +75,10 @@ std::set<std::pair<const Collider*, const Collider*>> AllPairs(const Field& fiel
     };
     std::vector<Other> others;
     for (const auto* list : {&field.solids, &field.statics})
-        for (Collider* o : *list) others.push_back({o, o->WorldShape(), o->IsOnMovingBody()});
+        for (Collider* o : *list)
+            if (o->IsEnabled()) others.push_back({o, o->WorldShape(), o->IsOnMovingBody()});
     for (Collider* t : field.triggers) {
+        if (!t->IsEnabled()) continue;
         const Shape shape = t->WorldShape();
         const bool moving = t->IsOnMovingBody();
         for (auto& [o, otherShape, otherMoving] : others) {
@@ -85,10 +89,10 @@ std::set<std::pair<const Collider*, const Collider*>> AllPairs(const Field& fiel
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Whatever the cell size, the broadphase finds exactly the pairs an all-pairs test finds, and
-// keeps finding them as the moving bodies move.
+// keeps finding them as the moving bodies move and colliders leave and come back.
 TEST(Broadphase, FindsTheSameContactsAsTestingEveryPair) {
     for (float cell : {0.3f, 4.0f, 100.0f}) {
         SCOPED_TRACE("cell size " + std::to_string(cell));
@@ -108,9 +112,14 @@ TEST(Broadphase, FindsTheSameContactsAsTestingEveryPair) {
             ASSERT_GT(expected.size(), 20u) << "the field must be dense enough to mean something";
             EXPECT_EQ(found, expected) << "round " << round;
             EXPECT_EQ(f.world.Physics().ContactCount(), expected.size());
-            for (Collider* s : field.solids) s->Owner().Translate(vec3(nudge(rng), 0.0f, nudge(rng)));
+            for (Collider* s : field.solids)
+                s->Owner().Translate(vec3(nudge(rng), 0.0f, nudge(rng)));
             for (Collider* t : field.triggers)
                 if (t->IsOnMovingBody()) t->Owner().Translate(vec3(nudge(rng), 0.0f, nudge(rng)));
+            // Colliders leave and come back between rounds, moving ones and static ones alike.
+            for (const auto* list : {&field.solids, &field.triggers, &field.statics})
+                for (std::size_t i = static_cast<std::size_t>(round) % 3; i < list->size(); i += 3)
+                    (*list)[i]->SetEnabled(round % 2 == 1);
         }
     }
 }
@@ -135,10 +144,9 @@ TEST(PhysicsQueries, OverlapSphereFindsWhatTouchesItInJoinOrder) {
     SceneObject& wall = f.Object("Wall", vec3(1.6f, 1.0f, 0.0f));
     BoxCollider& wallBox = f.Box(wall, vec3(1.0f), false);
     CharacterMover& player = f.Mover("Player", vec3(-1.5f, 0.0f, 0.0f));
-    BoxCollider& far = f.Trigger("Far", vec3(30.0f, 1.0f, 0.0f));
+    f.Trigger("Far", vec3(30.0f, 1.0f, 0.0f));
     SceneObject& off = f.Object("Off", vec3(0.0f, 1.0f, 0.0f));
     f.Box(off, vec3(1.0f), false).SetEnabled(false);
-    (void)far;
 
     // Read where things are now: the player, which the last step saw 1 m from the centre, has
     // moved out of the smaller sphere since.

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/core/ComponentType.h"
+#include "engine/data/EngineTypes.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 #include <cmath>
-
-#include "tests/engine/physics/PhysicsTestSupport.h"
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace physics_test;
@@ -21,11 +22,12 @@ struct CharacterMoverTest : PhysicsFixture, ::testing::Test {
     vec3 Position() const { return mover.Owner().Position(); }
     // Moves in frame-sized pieces, as a player's per-frame movement does.
     void Walk(const vec3& total, int pieces) {
-        for (int i = 0; i < pieces; ++i) mover.Move(total / static_cast<float>(pieces));
+        for (int i = 0; i < pieces; ++i)
+            mover.Move(total / static_cast<float>(pieces));
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CharacterMoverTest, MovesFreelyAndStaysOnTheFloor) {
     Walk(vec3(3.0f, -35.0f, -4.0f), 10);
@@ -67,7 +69,7 @@ TEST_F(CharacterMoverTest, SlidesAlongAWallKeepingTheTangentialPart) {
 TEST_F(CharacterMoverTest, SlidesAlongAWallTurnedAboutY) {
     // A wall turned 45°: its face is the line x + z = d. Walking +X into it slides along it.
     const float d = 3.0f;
-    const vec3 faceNormal = glm::normalize(vec3(-1.0f, 0.0f, -1.0f));  // towards the mover
+    const vec3 faceNormal = glm::normalize(vec3(-1.0f, 0.0f, -1.0f)); // towards the mover
     Wall(vec3(d / 2.0f, 1.0f, d / 2.0f) - faceNormal * 0.5f, vec3(1.0f, 2.0f, 40.0f), -45.0f);
     Walk(vec3(6.0f, 0.0f, 0.0f), 60);
     const vec3 p = Position();
@@ -81,7 +83,7 @@ TEST_F(CharacterMoverTest, IsPushedOutOfEveryStaticShape) {
     struct Case {
         const char* name;
         std::function<void(PhysicsFixture&)> place;
-        float stopX;  // where the axis rests when walking +X
+        float stopX; // where the axis rests when walking +X
     };
     const std::vector<Case> cases = {
         {"box", [](auto& f) { f.Box(f.Object("Block", vec3(3.0f, 1.0f, 0.0f)), vec3(2.0f), false); }, 1.5f},
@@ -111,7 +113,8 @@ TEST_F(CharacterMoverTest, IsPushedOutOfEveryStaticShape) {
         PhysicsFixture f;
         c.place(f);
         CharacterMover& m = f.Mover("Player", vec3(0.0f));
-        for (int i = 0; i < 40; ++i) m.Move(vec3(0.1f, 0.0f, 0.0f));
+        for (int i = 0; i < 40; ++i)
+            m.Move(vec3(0.1f, 0.0f, 0.0f));
         EXPECT_NEAR(m.Owner().Position().x, c.stopX, 2e-3f);
         EXPECT_NEAR(m.Owner().Position().z, 0.0f, 1e-4f) << "head-on: no sideways drift";
     }
@@ -160,4 +163,58 @@ TEST_F(CharacterMoverTest, DisabledMoverDoesNotMove) {
     mover.SetEnabled(false);
     mover.Move(vec3(1.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(Position().x, 0.0f);
+}
+
+TEST_F(CharacterMoverTest, MeetsAWallMadeInTheSameFrameAndIgnoresItsTriggerFlag) {
+    mover.isTrigger = true;                                // a mover is always solid
+    Wall(vec3(2.0f, 1.0f, 0.0f), vec3(2.0f, 2.0f, 10.0f)); // before any physics step saw it
+    mover.Move(vec3(3.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(Position().x, 0.5f, 1e-3f);
+    Trigger("Station", vec3(0.0f, 1.0f, 0.0f));
+    NextStep();
+    EXPECT_EQ(Count(journal, "Station:enter:Player"), 1);
+}
+
+TEST(PhysicsTypes, AreRegisteredWithTheirFieldsAndCopyThroughTemplates) {
+    RegisterEngineTypes();
+    struct Case {
+        const char* type;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"BoxCollider", {"isTrigger", "center", "size"}},
+        {"SphereCollider", {"isTrigger", "center", "radius"}},
+        {"CapsuleCollider", {"isTrigger", "center", "radius", "height"}},
+        {"CharacterMover", {"center", "radius", "height"}},
+        {"MovingBody", {}},
+    };
+    for (const Case& c : cases) {
+        const ComponentType* t = TypeRegistry::Instance().FindComponent(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_TRUE(t->create) << c.type;
+        std::vector<std::string> names;
+        for (const auto& f : t->description.fields)
+            names.push_back(f.name);
+        EXPECT_EQ(names, c.fields) << c.type;
+    }
+    ASSERT_NE(TypeRegistry::Instance().FindComponent("Collider"), nullptr);
+    EXPECT_FALSE(TypeRegistry::Instance().FindComponent("Collider")->create) << "abstract: named, not made";
+
+    PhysicsFixture f;
+    SceneObject& tmpl = f.world.CreateTemplate("Crate");
+    auto& box = tmpl.AddComponent<BoxCollider>();
+    box.size = vec3(3.0f, 1.0f, 2.0f);
+    box.center = vec3(0.0f, 0.5f, 0.0f);
+    box.isTrigger = true;
+    EXPECT_FALSE(box.IsRegistered()) << "a template never joins the physics world";
+    SceneObject& copy = f.world.Instantiate(tmpl, vec3(5.0f, 0.0f, 0.0f), kIdentityRotation);
+    auto* copied = copy.GetComponent<BoxCollider>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->IsRegistered());
+    EXPECT_TRUE(copied->isTrigger);
+    vec3 lo, hi;
+    copied->WorldBounds(lo, hi);
+    EXPECT_NEAR(lo.x, 3.5f, 1e-5f);
+    EXPECT_NEAR(hi.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(hi.y, 1.0f, 1e-5f);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <algorithm>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MovingBody.h"
 #include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace physics_test {
 
@@ -39,7 +39,7 @@ inline int Count(const std::vector<std::string>& journal, const std::string& ent
 // A world with helpers for the usual pieces: box triggers, movers and plain solids.
 class PhysicsFixture {
 public:
-    std::vector<std::string> journal;  // declared first: outlives the world
+    std::vector<std::string> journal; // declared first: outlives the world
     engine::World world;
 
     TriggerLog& Log(engine::SceneObject& o, std::string label) {
@@ -75,10 +75,11 @@ public:
         return mover;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     // Enough frames for at least one physics step.
     void NextStep() { Frames(2); }
 };
 
-}  // namespace physics_test
+} // namespace physics_test

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/physics/Shape.h"
+
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 #include <cmath>
-
-#include "engine/physics/Shape.h"
-#include "tests/engine/physics/PhysicsTestSupport.h"
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace physics_test;
@@ -22,12 +22,12 @@ Shape PitchedBox(const vec3& center) {
     return Shape::Box(center, axes, vec3(0.5f));
 }
 
-}  // namespace
+} // namespace
 
 // Each case sits just inside or just outside a distance that plain geometry gives.
 TEST(ShapeOverlap, AgreesWithKnownDistances) {
     const float e = 0.01f;
-    const float diag = std::sqrt(0.5f);  // half-diagonal of a unit square
+    const float diag = std::sqrt(0.5f); // half-diagonal of a unit square
     struct Case {
         const char* name;
         Shape a;
@@ -35,7 +35,8 @@ TEST(ShapeOverlap, AgreesWithKnownDistances) {
         bool overlaps;
     };
     const std::vector<Case> cases = {
-        {"spheres touching apart", Shape::Sphere(vec3(0), 1.0f), Shape::Sphere(vec3(2.0f - e, 0, 0), 1.0f), true},
+        {"spheres touching apart", Shape::Sphere(vec3(0), 1.0f), Shape::Sphere(vec3(2.0f - e, 0, 0), 1.0f),
+         true},
         {"spheres apart", Shape::Sphere(vec3(0), 1.0f), Shape::Sphere(vec3(2.0f + e, 0, 0), 1.0f), false},
         {"sphere by a box face", UnitBox(vec3(0)), Shape::Sphere(vec3(1.0f - e, 0, 0), 0.5f), true},
         {"sphere off a box face", UnitBox(vec3(0)), Shape::Sphere(vec3(1.0f + e, 0, 0), 0.5f), false},
@@ -43,19 +44,23 @@ TEST(ShapeOverlap, AgreesWithKnownDistances) {
          Shape::Sphere(vec3(0.5f, 0.5f, 0.5f) + glm::normalize(vec3(1)) * (0.5f + e), 0.5f), false},
         {"sphere at a box corner", UnitBox(vec3(0)),
          Shape::Sphere(vec3(0.5f, 0.5f, 0.5f) + glm::normalize(vec3(1)) * (0.5f - e), 0.5f), true},
-        {"sphere by a turned box's corner", UnitBox(vec3(0), 45.0f), Shape::Sphere(vec3(diag + 0.5f - e, 0, 0), 0.5f),
-         true},
+        {"sphere by a turned box's corner", UnitBox(vec3(0), 45.0f),
+         Shape::Sphere(vec3(diag + 0.5f - e, 0, 0), 0.5f), true},
         {"sphere off a turned box's corner", UnitBox(vec3(0), 45.0f),
          Shape::Sphere(vec3(diag + 0.5f + e, 0, 0), 0.5f), false},
         {"capsule lying past a box edge", UnitBox(vec3(0)),
-         Shape::Capsule(vec3(-3, 0.5f + 0.3f - e, 0.5f + 0.3f - e), vec3(3, 0.5f + 0.3f - e, 0.5f + 0.3f - e), 0.5f),
+         Shape::Capsule(vec3(-3, 0.5f + 0.3f - e, 0.5f + 0.3f - e), vec3(3, 0.5f + 0.3f - e, 0.5f + 0.3f - e),
+                        0.5f),
          true},
         {"capsule lying clear of a box edge", UnitBox(vec3(0)),
-         Shape::Capsule(vec3(-3, 0.5f + 0.36f, 0.5f + 0.36f), vec3(3, 0.5f + 0.36f, 0.5f + 0.36f), 0.5f), false},
-        {"capsule through a box", UnitBox(vec3(0)), Shape::Capsule(vec3(-5, 0, 0), vec3(5, 0, 0), 0.01f), true},
-        {"upright capsule beside a box", UnitBox(vec3(0)), Shape::Capsule(vec3(1.0f + e, -1, 0), vec3(1.0f + e, 1, 0), 0.5f),
+         Shape::Capsule(vec3(-3, 0.5f + 0.36f, 0.5f + 0.36f), vec3(3, 0.5f + 0.36f, 0.5f + 0.36f), 0.5f),
          false},
-        {"capsule cap over a box", UnitBox(vec3(0)), Shape::Capsule(vec3(0, 1.0f - e, 0), vec3(0, 3, 0), 0.5f), true},
+        {"capsule through a box", UnitBox(vec3(0)), Shape::Capsule(vec3(-5, 0, 0), vec3(5, 0, 0), 0.01f),
+         true},
+        {"upright capsule beside a box", UnitBox(vec3(0)),
+         Shape::Capsule(vec3(1.0f + e, -1, 0), vec3(1.0f + e, 1, 0), 0.5f), false},
+        {"capsule cap over a box", UnitBox(vec3(0)),
+         Shape::Capsule(vec3(0, 1.0f - e, 0), vec3(0, 3, 0), 0.5f), true},
         {"crossed capsules", Shape::Capsule(vec3(-1, 0, 0), vec3(1, 0, 0), 0.5f),
          Shape::Capsule(vec3(0, 1.0f - e, -1), vec3(0, 1.0f - e, 1), 0.5f), true},
         {"crossed capsules apart", Shape::Capsule(vec3(-1, 0, 0), vec3(1, 0, 0), 0.5f),
@@ -65,12 +70,16 @@ TEST(ShapeOverlap, AgreesWithKnownDistances) {
         {"boxes face to face", UnitBox(vec3(0)), UnitBox(vec3(1.0f - e, 0, 0)), true},
         {"boxes apart", UnitBox(vec3(0)), UnitBox(vec3(1.0f + e, 0, 0)), false},
         // Turned 45°, the second box's corner reaches diag towards the first box's face.
-        {"turned box corner into a face", UnitBox(vec3(0)), UnitBox(vec3(0.5f + diag - e, 0, 0), 45.0f), true},
-        {"turned box corner off a face", UnitBox(vec3(0)), UnitBox(vec3(0.5f + diag + e, 0, 0), 45.0f), false},
+        {"turned box corner into a face", UnitBox(vec3(0)), UnitBox(vec3(0.5f + diag - e, 0, 0), 45.0f),
+         true},
+        {"turned box corner off a face", UnitBox(vec3(0)), UnitBox(vec3(0.5f + diag + e, 0, 0), 45.0f),
+         false},
         // One box turned about Y (upright edges), one about X (level edges), side by side along Z:
         // only the cross product of those edges (Z) separates them.
-        {"edge against edge apart", UnitBox(vec3(0), 45.0f), PitchedBox(vec3(0, 0, 2.0f * diag + 0.02f)), false},
-        {"edge against edge crossing", UnitBox(vec3(0), 45.0f), PitchedBox(vec3(0, 0, 2.0f * diag - 0.02f)), true},
+        {"edge against edge apart", UnitBox(vec3(0), 45.0f), PitchedBox(vec3(0, 0, 2.0f * diag + 0.02f)),
+         false},
+        {"edge against edge crossing", UnitBox(vec3(0), 45.0f), PitchedBox(vec3(0, 0, 2.0f * diag - 0.02f)),
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Overlaps(c.a, c.b), c.overlaps) << c.name;
@@ -84,7 +93,7 @@ TEST(ColliderShape, FollowsTheObjectsWorldTransformAndScale) {
     parent.SetLocalScale(vec3(2.0f));
     parent.SetEulerAngles(vec3(0.0f, 90.0f, 0.0f));
     SceneObject& child = f.world.CreateObject("Child", &parent);
-    child.SetLocalPosition(vec3(0.0f, 0.0f, 1.0f));  // 2 m along the parent's +Z, which is world +X
+    child.SetLocalPosition(vec3(0.0f, 0.0f, 1.0f)); // 2 m along the parent's +Z, which is world +X
     auto& box = f.Box(child, vec3(2.0f, 1.0f, 0.5f), false);
     box.center = vec3(0.0f, 0.5f, 0.0f);
     vec3 lo, hi;
@@ -99,13 +108,13 @@ TEST(ColliderShape, FollowsTheObjectsWorldTransformAndScale) {
 
     auto& sphere = child.AddComponent<SphereCollider>();
     sphere.radius = 0.25f;
-    child.SetLocalScale(vec3(1.0f, 3.0f, 1.0f));  // non-uniform: the largest axis counts
+    child.SetLocalScale(vec3(1.0f, 3.0f, 1.0f)); // non-uniform: the largest axis counts
     sphere.WorldBounds(lo, hi);
     EXPECT_NEAR(hi.x - lo.x, 2.0f * 0.25f * 6.0f, 1e-4f);
 
     auto& capsule = child.AddComponent<CapsuleCollider>();
     capsule.radius = 0.5f;
-    capsule.height = 1.0f;  // height (scaled 6) along local Y, radius scaled by 2
+    capsule.height = 1.0f; // height (scaled 6) along local Y, radius scaled by 2
     capsule.WorldBounds(lo, hi);
     EXPECT_NEAR(hi.y - lo.y, 6.0f, 1e-4f);
     EXPECT_NEAR(hi.x - lo.x, 2.0f, 1e-4f);

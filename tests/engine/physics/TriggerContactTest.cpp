@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 #include <cmath>
-
-#include "tests/engine/physics/PhysicsTestSupport.h"
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace physics_test;
@@ -41,7 +40,7 @@ public:
 
 struct TriggerContacts : PhysicsFixture, ::testing::Test {};
 
-}  // namespace
+} // namespace
 
 TEST_F(TriggerContacts, WalkingThroughReportsEnterOnceStayEachLaterStepExitOnce) {
     Trigger("Station", vec3(5.0f, 1.0f, 0.0f));
@@ -79,13 +78,15 @@ TEST(TriggerContactEnds, ExitArrivesOnceToEverySideStillActive) {
     struct Case {
         const char* name;
         std::function<void(PhysicsFixture&, BoxCollider& station, CharacterMover& player)> end;
-        bool viaDestroy;  // takes effect at the end of a frame
+        bool viaDestroy; // takes effect at the end of a frame
         bool stationHears;
         bool playerHears;
     };
     const std::vector<Case> cases = {
-        {"disable the trigger collider", [](auto&, auto& s, auto&) { s.SetEnabled(false); }, false, true, true},
-        {"deactivate the station", [](auto&, auto& s, auto&) { s.Owner().SetActive(false); }, false, false, true},
+        {"disable the trigger collider", [](auto&, auto& s, auto&) { s.SetEnabled(false); }, false, true,
+         true},
+        {"deactivate the station", [](auto&, auto& s, auto&) { s.Owner().SetActive(false); }, false, false,
+         true},
         {"deactivate the station's parent",
          [](auto& f, auto& s, auto&) {
              SceneObject& parent = f.world.CreateObject("Hall");
@@ -93,11 +94,15 @@ TEST(TriggerContactEnds, ExitArrivesOnceToEverySideStillActive) {
              parent.SetActive(false);
          },
          false, false, true},
-        {"destroy the station", [](auto& f, auto& s, auto&) { f.world.Destroy(s.Owner()); }, true, false, true},
-        {"destroy the trigger component", [](auto& f, auto& s, auto&) { f.world.Destroy(s); }, true, true, true},
+        {"destroy the station", [](auto& f, auto& s, auto&) { f.world.Destroy(s.Owner()); }, true, false,
+         true},
+        {"destroy the trigger component", [](auto& f, auto& s, auto&) { f.world.Destroy(s); }, true, true,
+         true},
         {"disable the mover", [](auto&, auto&, auto& p) { p.SetEnabled(false); }, false, true, true},
-        {"deactivate the player", [](auto&, auto&, auto& p) { p.Owner().SetActive(false); }, false, true, false},
-        {"destroy the player", [](auto& f, auto&, auto& p) { f.world.Destroy(p.Owner()); }, true, true, false},
+        {"deactivate the player", [](auto&, auto&, auto& p) { p.Owner().SetActive(false); }, false, true,
+         false},
+        {"destroy the player", [](auto& f, auto&, auto& p) { f.world.Destroy(p.Owner()); }, true, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +137,7 @@ TEST(TriggerContactEnds, ExitArrivesOnceToEverySideStillActive) {
 TEST(TriggerContactStarts, EnablingOrActivatingWhileOverlappingEntersAtTheNextStep) {
     struct Case {
         const char* name;
-        std::function<void(PhysicsFixture&, BoxCollider& station)> prepare;  // before the mover stands there
+        std::function<void(PhysicsFixture&, BoxCollider& station)> prepare; // before the mover stands there
         std::function<void(PhysicsFixture&, BoxCollider& station)> start;
     };
     const std::vector<Case> cases = {
@@ -140,7 +145,8 @@ TEST(TriggerContactStarts, EnablingOrActivatingWhileOverlappingEntersAtTheNextSt
          [](auto&, auto& s) { s.SetEnabled(true); }},
         {"activate the station", [](auto&, auto& s) { s.Owner().SetActive(false); },
          [](auto&, auto& s) { s.Owner().SetActive(true); }},
-        {"create a station on the mover", [](auto&, auto& s) { s.Owner().SetPosition(vec3(50.0f, 1.0f, 0.0f)); },
+        {"create a station on the mover",
+         [](auto&, auto& s) { s.Owner().SetPosition(vec3(50.0f, 1.0f, 0.0f)); },
          [](auto& f, auto&) { f.Trigger("Station", vec3(0.0f, 1.0f, 0.0f)); }},
     };
     for (const Case& c : cases) {
@@ -170,14 +176,15 @@ TEST_F(TriggerContacts, DisableAndEnableAgainStartsANewContact) {
     NextStep();
     EXPECT_EQ(Count(journal, "Station:enter:Player"), 2);
     EXPECT_EQ(Count(journal, "Station:exit:Player"), 1);
-    EXPECT_TRUE(world.Physics().InContact(station, *world.FindObject("Player")->GetComponent<CharacterMover>()));
+    EXPECT_TRUE(
+        world.Physics().InContact(station, *world.FindObject("Player")->GetComponent<CharacterMover>()));
 }
 
 // Reports go to the active, enabled components of the two colliders' own objects that listen;
 // nothing to a disabled listener or to a child.
 TEST_F(TriggerContacts, ReportsReachOnlyActiveEnabledListenersOfBothObjects) {
     BoxCollider& station = Trigger("Station", vec3(0.0f, 1.0f, 0.0f));
-    TriggerLog& second = Log(station.Owner(), "StationSecond");
+    Log(station.Owner(), "StationSecond");
     TriggerLog& muted = Log(station.Owner(), "StationMuted");
     muted.SetEnabled(false);
     Log(world.CreateObject("StationChild", &station.Owner()), "Child");
@@ -193,7 +200,6 @@ TEST_F(TriggerContacts, ReportsReachOnlyActiveEnabledListenersOfBothObjects) {
     EXPECT_EQ(journal[0], "Station:enter:Player");
     EXPECT_EQ(journal[1], "StationSecond:enter:Player");
     EXPECT_EQ(journal[2], "Player:enter:Station");
-    (void)second;
 }
 
 // A step reports the exits before the enters: walking from one station into the next in one
@@ -218,7 +224,7 @@ TEST_F(TriggerContacts, ExitsComeBeforeEntersWithinAStep) {
 namespace {
 // A moving body of its own kind, as a navigation agent is.
 class Walkabout : public MovingBody {};
-}  // namespace
+} // namespace
 
 TEST_F(TriggerContacts, StaticGeometryNeverProducesContacts) {
     Trigger("Station", vec3(0.0f, 1.0f, 0.0f));
@@ -362,7 +368,8 @@ TEST_F(TriggerContacts, ListenerDisablingAnotherTriggerBeforeItsEnterSilencesIt)
     Frames(6);
     EXPECT_EQ(Count(journal, "First:enter:Player"), 1);
     EXPECT_EQ(Count(journal, "Player:enter:First"), 1);
-    for (const auto& entry : journal) EXPECT_EQ(entry.find("Second"), std::string::npos) << entry;
+    for (const auto& entry : journal)
+        EXPECT_EQ(entry.find("Second"), std::string::npos) << entry;
 }
 
 TEST_F(TriggerContacts, ListenerReenablingOnExitAndMovingOnEnterIsSafe) {
@@ -370,9 +377,9 @@ TEST_F(TriggerContacts, ListenerReenablingOnExitAndMovingOnEnterIsSafe) {
     CharacterMover& player = Mover("Player", vec3(0.0f));
     int exits = 0;
     station.Owner().GetComponent<TriggerLog>()->action = [&](const std::string& kind, Collider& other) {
-        if (kind == "exit" && ++exits == 1) station.SetEnabled(true);  // from inside its own disable
+        if (kind == "exit" && ++exits == 1) station.SetEnabled(true); // from inside its own disable
         if (kind == "enter" && Count(journal, "Station:enter:Player") == 2)
-            other.Owner().SetPosition(vec3(20.0f, 0.0f, 0.0f));  // throw the player out
+            other.Owner().SetPosition(vec3(20.0f, 0.0f, 0.0f)); // throw the player out
     };
     NextStep();
     station.SetEnabled(false);
@@ -398,4 +405,55 @@ TEST_F(TriggerContacts, ListenerCreatingATriggerOnTheMoverIsReportedNextStep) {
     EXPECT_EQ(Count(journal, "Spawned:enter:Player"), 0);
     NextStep();
     EXPECT_EQ(Count(journal, "Spawned:enter:Player"), 1);
+}
+
+TEST_F(TriggerContacts, ExitsWaitingInAStepSurviveTheirCollidersLeaving) {
+    // The mover leaves three stations in one step. The first station's exit listener switches
+    // the second off and tears the third down at once (as a scene load does): the second still
+    // reports its exit once, the third's waiting exit reaches no freed memory.
+    Trigger("A", vec3(0.0f, 1.0f, 0.0f));
+    BoxCollider& b = Trigger("B", vec3(0.5f, 1.0f, 0.0f));
+    BoxCollider& c = Trigger("C", vec3(-0.5f, 1.0f, 0.0f));
+    CharacterMover& player = Mover("Player", vec3(0.0f));
+    Ref<SceneObject> third(&c.Owner());
+    world.FindObject("A")->GetComponent<TriggerLog>()->action = [&](const std::string& kind, Collider&) {
+        if (kind != "exit") return;
+        b.SetEnabled(false);
+        if (SceneObject* o = third.Get()) world.DiscardNow(*o);
+    };
+    NextStep();
+    ASSERT_EQ(world.Physics().ContactCount(), 3u);
+    journal.clear();
+    player.Owner().SetPosition(vec3(30.0f, 0.0f, 0.0f));
+    NextStep();
+    EXPECT_FALSE(third);
+    EXPECT_EQ(Count(journal, "A:exit:Player"), 1);
+    EXPECT_EQ(Count(journal, "B:exit:Player"), 1);
+    EXPECT_EQ(Count(journal, "Player:exit:B"), 1);
+    EXPECT_EQ(Count(journal, "C:exit:Player"), 0) << "gone before its turn";
+    EXPECT_EQ(world.Physics().ContactCount(), 0u);
+}
+
+// Static colliders are read when they join; one moved anyway is read again when the world is
+// told (NoteMoved), or else by the background sweep of a few static colliders per step.
+TEST_F(TriggerContacts, MovedStaticTriggerIsSeenAfterNoteMovedOrTheSweep) {
+    for (int i = 0; i < 4 * PhysicsWorld::kStaticSweepPerStep; ++i) {
+        SceneObject& filler = Object("Filler", vec3(100.0f + 3.0f * static_cast<float>(i), 1.0f, 50.0f));
+        Box(filler, vec3(1.0f), false);
+    }
+    BoxCollider& told = Trigger("Told", vec3(-20.0f, 1.0f, 0.0f));
+    BoxCollider& untold = Trigger("Untold", vec3(-40.0f, 1.0f, 0.0f));
+    Mover("Player", vec3(0.0f));
+    NextStep();
+    told.Owner().SetPosition(vec3(0.0f, 1.0f, 0.0f));
+    untold.Owner().SetPosition(vec3(0.0f, 1.0f, 0.0f));
+    world.Physics().NoteMoved(told);
+    world.Step(kFrame);
+    world.Step(kFrame); // at least one step
+    EXPECT_EQ(Count(journal, "Told:enter:Player"), 1);
+    // The sweep visits every static collider within (statics / per-step) steps.
+    const int statics = 4 * PhysicsWorld::kStaticSweepPerStep + 2;
+    const int frames = 2 * (statics / PhysicsWorld::kStaticSweepPerStep + 1);
+    Frames(frames);
+    EXPECT_EQ(Count(journal, "Untold:enter:Player"), 1);
 }
