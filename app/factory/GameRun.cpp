@@ -18,6 +18,7 @@
 #include "engine/store/SqliteStore.h"
 #include "game/core/Events.h"
 #include "game/GameTypes.h"
+#include "platform/sdl/Window.h"
 
 namespace {
 
@@ -86,10 +87,21 @@ int RunGame(const Options& options) {
     report.Attach(world);
     world.scenes.LoadScene(0);
     const long frames = FramesToRun(options);
-    for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-        input.Apply(world);
-        world.Step(kFrameTime);
-        if (!options.quiet) report.AfterFrame(world);
+    if (!options.headless && (options.window || !options.screenshotFile.empty() || platform::DisplayAvailable())) {
+        platform::WindowOptions window;
+        window.frames = frames;
+        window.screenshotFile = options.screenshotFile;
+        window.dataDir = options.dataDir;
+        window.quiet = options.quiet;
+        window.beforeStep = [&] { input.Apply(world); };
+        window.stopRequested = [] { return stopRequested.load(); };
+        if (const int status = platform::RunWindowed(world, window); status != 0) return status;
+    } else {
+        for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
+            input.Apply(world);
+            world.Step(kFrameTime);
+            if (!options.quiet) report.AfterFrame(world);
+        }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
     world.Store().Flush();

@@ -7,6 +7,7 @@
 // What the command line asked for.
 struct Options {
     bool headless = false;
+    bool window = false;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string savePath;  // empty: the default location

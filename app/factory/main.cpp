@@ -1,5 +1,5 @@
-// The game executable: a window where a display exists (once the desktop front-end is built),
-// otherwise a deterministic headless run at a fixed 1/60 s frame.
+// The game executable: a window where a display exists, otherwise a deterministic headless run
+// at a fixed 1/60 s frame.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     Options options;
     CLI::App cli{"factory: an idle car-factory game"};
     cli.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
+    cli.add_flag("--window", options.window, "Open a window even where no display is detected");
     cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     cli.add_option("--seconds", options.seconds, "Stop after this much simulated time")->check(CLI::PositiveNumber);
     cli.add_option("--save", options.savePath, "The save file (default: " + DefaultSavePath() + ")");

@@ -1,0 +1,155 @@
+// Frames per second of the desktop front-end at 720 x 1280 with the shipped scenes loaded, then
+// with 10,000 extra boxes on the floor. Each frame is a whole frame of the game: one fixed
+// simulation step, the scene, the UI and the swap. Without a display it runs itself again under
+// xvfb-run (Mesa's llvmpipe with two threads, as on a small 2-core machine).
+#include "engine/core/World.h"
+#include "engine/data/AssetCache.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameTypes.h"
+#include "platform/sdl/DesktopApp.h"
+#include "platform/sdl/Window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+constexpr int kBoxes = 10000;
+constexpr const char* kRerunMark = "FACTORY_RENDER_BENCH_UNDER_XVFB";
+
+int RerunUnderXvfb(int argc, char** argv) {
+    if (std::getenv(kRerunMark)) {
+        std::fprintf(stderr, "render_bench: no display even under xvfb-run\n");
+        return 1;
+    }
+    setenv(kRerunMark, "1", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    const std::string screen = "-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    std::vector<char*> args;
+    std::string xvfb = "xvfb-run";
+    std::string auto_ = "-a";
+    std::string serverArgs = "-s";
+    args.push_back(xvfb.data());
+    args.push_back(auto_.data());
+    args.push_back(serverArgs.data());
+    args.push_back(const_cast<char*>(screen.c_str()));
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "render_bench: no display and no xvfb-run (Debian packages xvfb and xauth)\n");
+    return 1;
+}
+
+struct Phase {
+    double fps = 0.0;
+    double frameMs = 0.0;
+    int drawCalls = 0;
+    std::size_t instances = 0;
+};
+
+Phase Measure(platform::DesktopApp& app, int warmup, int frames) {
+    for (int i = 0; i < warmup; ++i)
+        app.RunFrame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        app.RunFrame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Phase p;
+    p.fps = frames / seconds;
+    p.frameMs = seconds * 1000.0 / frames;
+    p.drawCalls = app.Front().Stats().drawCalls;
+    p.instances = app.Front().Stats().meshInstances;
+    return p;
+}
+
+// Boxes in a square around the point the camera looks at on the floor, so most are in view.
+void AddBoxes(engine::World& world) {
+    engine::vec3 centre(0.0f);
+    if (engine::Camera* cam = engine::Camera::Main(world)) {
+        const engine::vec3 eye = cam->Owner().Position();
+        const engine::vec3 forward = cam->Owner().Forward();
+        if (forward.y < -0.05f) centre = eye + forward * (-eye.y / forward.y);
+    }
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (const engine::Color c : {engine::Color(0.9f, 0.35f, 0.25f, 1), engine::Color(0.25f, 0.6f, 0.9f, 1),
+                                  engine::Color(0.95f, 0.8f, 0.3f, 1), engine::Color(0.4f, 0.8f, 0.45f, 1)}) {
+        auto m = std::make_shared<engine::Material>();
+        m->color = c;
+        materials.push_back(m);
+    }
+    engine::SceneObject& root = world.CreateObject("BenchBoxes");
+    const int side = 100;
+    const float spacing = 0.32f;
+    for (int i = 0; i < kBoxes; ++i) {
+        engine::SceneObject& box = world.CreateObject("Box", &root);
+        const float x = (static_cast<float>(i % side) - side * 0.5f) * spacing;
+        const float z = (static_cast<float>(i / side) - side * 0.5f) * spacing;
+        box.SetLocalPosition(centre + engine::vec3(x, 0.12f, z));
+        box.SetLocalScale(engine::vec3(0.24f));
+        box.SetLocalEulerAngles(engine::vec3(0.0f, static_cast<float>((i * 37) % 90), 0.0f));
+        auto& r = box.AddComponent<engine::MeshRenderer>();
+        r.materials.push_back(materials[static_cast<std::size_t>(i) % materials.size()]);
+    }
+}
+
+void Report(const char* name, const Phase& p, double target) {
+    std::printf("%-24s %8.1f fps  %7.2f ms/frame  %4d draw calls  %6zu instances   target >= %.0f: %s\n",
+                name, p.fps, p.frameMs, p.drawCalls, p.instances, target, p.fps >= target ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!platform::DisplayAvailable()) return RerunUnderXvfb(argc, argv);
+    setenv("LP_NUM_THREADS", "2", 0);
+
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    engine::World world;
+    world.log.enabled = false;
+    world.Assets().SetDataRoot(FACTORY_DATA_DIR);
+    std::vector<engine::LoadError> errors;
+    if (!engine::LoadSceneList(world, "scenes.json", errors) || world.scenes.Count() == 0) {
+        for (const auto& e : errors)
+            std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        return 1;
+    }
+    world.scenes.LoadScene(0);
+
+    platform::DesktopApp app(world);
+    platform::DesktopAppOptions options;
+    options.window.width = kWidth;
+    options.window.height = kHeight;
+    options.window.title = "render_bench";
+    options.window.quiet = true;
+    options.lockstep = true;
+    options.audio = false;
+    std::string error;
+    if (!app.Open(options, error)) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("render_bench: %dx%d, %s, LP_NUM_THREADS=%s\n", kWidth, kHeight,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
+    // Three simulated seconds first: the loader scene brings the game scene in on its own.
+    const Phase scene = Measure(app, 180, 300);
+    Report("scene", scene, 60.0);
+    AddBoxes(world);
+    const Phase boxes = Measure(app, 30, 150);
+    Report("scene + 10000 boxes", boxes, 30.0);
+    app.Close();
+    return 0;
+}

@@ -1,0 +1,350 @@
+#include "platform/sdl/gles/UiPainter.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "platform/sdl/gles/Font.h"
+#include "platform/sdl/gles/FontLibrary.h"
+#include "platform/sdl/gles/ParticleSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+using engine::mat4;
+using engine::UIRect;
+using engine::vec2;
+using engine::vec3;
+using engine::vec4;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// The edge of a glyph in its distance field; a little below the middle makes the bold face read
+// heavier at small sizes, which is what phone UIs want.
+constexpr float kGlyphEdge = 0.47f;
+constexpr float kShadowEdge = 0.34f;
+
+// Unity-like button tints: pressed and not interactable.
+constexpr vec4 kPressedTint(0.78f, 0.78f, 0.78f, 1.0f);
+constexpr vec4 kDisabledTint(0.78f, 0.78f, 0.78f, 0.5f);
+
+float Luminance(const vec4& c) {
+    return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z;
+}
+
+bool UnderDisabledCanvas(const engine::SceneObject& o) {
+    for (const engine::SceneObject* p = &o; p; p = p->Parent())
+        if (const auto* c = p->GetComponent<engine::Canvas>(); c && !c->IsEnabled()) return true;
+    return false;
+}
+
+vec2 RimPoint(const UIRect& rect, float angle) {
+    const vec2 d(std::cos(angle), std::sin(angle));
+    const float t = 1.0f / std::max(std::fabs(d.x), std::fabs(d.y));
+    return rect.Center() + d * t * (rect.Size() * 0.5f);
+}
+
+} // namespace
+
+bool UiMapping::Map(const vec2& local, vec2& screen) const {
+    const vec4 p = matrix * vec4(local, 0.0f, 1.0f);
+    if (!worldSpace) {
+        screen = vec2(p);
+        return true;
+    }
+    const vec4 clip = viewProjection * p;
+    if (clip.w <= 1e-5f) return false;
+    const vec2 ndc = vec2(clip) / clip.w;
+    screen = (ndc + vec2(1.0f)) * 0.5f * screenSize;
+    return true;
+}
+
+float UiMapping::PixelsPerUnit(const vec2& around) const {
+    vec2 a;
+    vec2 b;
+    vec2 c;
+    if (!Map(around, a) || !Map(around + vec2(1.0f, 0.0f), b) || !Map(around + vec2(0.0f, 1.0f), c))
+        return 1.0f;
+    return std::max(1e-4f, 0.5f * (glm::length(b - a) + glm::length(c - a)));
+}
+
+std::vector<vec2> FillPolygon(const UIRect& rect, int fillMethod, float amount, int origin, bool clockwise,
+                              bool& isFan) {
+    isFan = false;
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    const auto method = static_cast<engine::FillMethod>(fillMethod);
+    if (method != engine::FillMethod::None && amount <= 0.0f) return {};
+    UIRect r = rect;
+    const vec2 size = rect.Size();
+    switch (method) {
+    case engine::FillMethod::None: break;
+    case engine::FillMethod::Horizontal:
+        if (origin == 1)
+            r.min.x = r.max.x - size.x * amount;
+        else
+            r.max.x = r.min.x + size.x * amount;
+        break;
+    case engine::FillMethod::Vertical:
+        if (origin == 1)
+            r.min.y = r.max.y - size.y * amount;
+        else
+            r.max.y = r.min.y + size.y * amount;
+        break;
+    case engine::FillMethod::Radial: {
+        if (amount >= 1.0f) break;
+        isFan = true;
+        // Start direction: bottom, right, top, left; clockwise as the player sees it (y up),
+        // which is the negative sense of angles.
+        const float starts[4] = {-0.5f * kPi, 0.0f, 0.5f * kPi, kPi};
+        const float start = starts[std::clamp(origin, 0, 3)];
+        const float sweep = amount * 2.0f * kPi * (clockwise ? -1.0f : 1.0f);
+        std::vector<vec2> out{rect.Center(), RimPoint(rect, start)};
+        // The rim is straight between corners: the corners passed on the way are all it needs.
+        const float step = 0.5f * kPi;
+        const float firstCorner = 0.25f * kPi;
+        const float from = std::min(start, start + sweep);
+        const float to = std::max(start, start + sweep);
+        std::vector<float> corners;
+        for (float k = std::floor((from - firstCorner) / step) - 1.0f; firstCorner + k * step < to;
+             k += 1.0f) {
+            const float a = firstCorner + k * step;
+            if (a > from && a < to) corners.push_back(a);
+        }
+        if (clockwise) std::reverse(corners.begin(), corners.end());
+        for (float a : corners)
+            out.push_back(RimPoint(rect, a));
+        out.push_back(RimPoint(rect, start + sweep));
+        return out;
+    }
+    }
+    return {r.min, vec2(r.min.x, r.max.y), r.max, vec2(r.max.x, r.min.y)};
+}
+
+void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& sceneViewProjection,
+                      Batch2D& batch) {
+    stats_ = {};
+    const engine::UISystem& ui = world.UI();
+    const float aspect = screenSize.y > 0.0f ? screenSize.x / screenSize.y : 1.0f;
+    const vec2 pointer = engine::UISystem::WindowToScreen(world.input.pointer.position, screenSize);
+    for (const engine::UIElement& e : ui.Elements()) {
+        const engine::SceneObject* o = e.object.Get();
+        const engine::Canvas* canvas = e.canvas.Get();
+        if (!o || !canvas || !o->ActiveInHierarchy() || !canvas->IsActiveAndEnabled() ||
+            UnderDisabledCanvas(*o)) {
+            ++stats_.skipped;
+            continue;
+        }
+        const auto* image = o->GetComponent<engine::Image>();
+        const auto* text = o->GetComponent<engine::Text>();
+        const bool drawImage = image && image->IsEnabled();
+        const bool drawText = text && text->IsEnabled() && !text->text.empty();
+        if (!drawImage && !drawText) continue;
+
+        // Placed afresh rather than from the layout made at the start of the frame: tweens and
+        // the camera moved things since, and the picture must show where they are now.
+        const engine::Canvas* root = nullptr;
+        UiMapping map;
+        map.matrix = engine::PlacementMatrix(*o, screenSize, &root);
+        if (!root) continue;
+        map.worldSpace = !root->IsScreenSpace();
+        map.screenSize = screenSize;
+        map.viewProjection = sceneViewProjection;
+        if (map.worldSpace)
+            if (const engine::Camera* cam = root->worldCamera.Get())
+                map.viewProjection = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+        const UIRect rect = engine::FrameOf(*o, screenSize);
+        vec2 probe;
+        if (!map.Map(rect.Center(), probe)) {
+            ++stats_.skipped;
+            continue;
+        }
+        batch.SetClip(e.clipped, e.clipMin, e.clipMax);
+        if (drawImage) {
+            const auto* button = o->GetComponentInParent<engine::Button>();
+            const bool isButton = button && &button->Owner() == o;
+            vec4 tint(1.0f);
+            if (isButton && !button->CanBeClicked())
+                tint = kDisabledTint;
+            else if (isButton && world.input.pointer.down && e.quad.Contains(pointer))
+                tint = kPressedTint;
+            PaintImage(*image, tint, rect, map, isButton, batch);
+        }
+        if (drawText) PaintText(*text, rect, map, batch);
+    }
+    batch.SetClip(false);
+}
+
+void UiPainter::PaintImage(const engine::Image& image, const vec4& tint, const UIRect& rect,
+                           const UiMapping& map, bool isButton, Batch2D& batch) {
+    const engine::Sprite* sprite = image.sprite.get();
+    vec4 color = image.color * tint;
+    if (sprite && !sprite->IsPicture()) color *= sprite->color;
+    if (color.w <= 0.002f) return;
+    ++stats_.images;
+    const vec2 half = rect.Size() * 0.5f;
+    if (sprite && sprite->IsPicture()) {
+        UIRect r = rect;
+        if (image.preserveAspect && sprite->pixelWidth > 0 && sprite->pixelHeight > 0) {
+            const float want =
+                static_cast<float>(sprite->pixelWidth) / static_cast<float>(sprite->pixelHeight);
+            const vec2 size = rect.Size();
+            vec2 fit = size;
+            if (size.x / std::max(size.y, 1e-6f) > want)
+                fit.x = size.y * want;
+            else
+                fit.y = size.x / want;
+            r.min = rect.Center() - fit * 0.5f;
+            r.max = rect.Center() + fit * 0.5f;
+        }
+        PaintShape(r, map, image, color, 0.0f, Shade2D::Flat, textures_.PictureTexture(image.sprite), batch);
+        return;
+    }
+    float radius = 0.0f;
+    Shade2D shade = Shade2D::Flat;
+    if (sprite && sprite->shape == engine::SpriteShape::Rounded) {
+        radius = std::min({sprite->cornerRadius, half.x, half.y});
+        shade = Shade2D::Rounded;
+    } else if (sprite && sprite->shape == engine::SpriteShape::Circle) {
+        radius = std::min(half.x, half.y);
+        shade = Shade2D::Rounded;
+    }
+    if (isButton && image.fillMethod == engine::FillMethod::None) {
+        // The lip: the face's own shape a little lower and darker, so the face stands up off it.
+        const float depth = std::clamp(rect.Size().y * 0.08f, 4.0f, 14.0f);
+        UIRect lip = rect;
+        lip.min.y -= depth;
+        lip.max.y -= depth;
+        const vec4 dark(vec3(color) * 0.62f, color.w);
+        PaintShape(lip, map, image, dark, radius, shade == Shade2D::Flat ? Shade2D::Rounded : shade, 0,
+                   batch);
+    }
+    PaintShape(rect, map, image, color, radius, shade, 0, batch);
+}
+
+void UiPainter::PaintShape(const UIRect& rect, const UiMapping& map, const engine::Image& image,
+                           const vec4& color, float radius, Shade2D shade, std::uint32_t texture,
+                           Batch2D& batch) {
+    bool fan = false;
+    const std::vector<vec2> poly = FillPolygon(rect, static_cast<int>(image.fillMethod), image.fillAmount,
+                                               image.fillOrigin, image.fillClockwise, fan);
+    if (poly.size() < 3) return;
+    const vec2 size = rect.Size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    const float ppu = map.PixelsPerUnit(rect.Center());
+    const vec4 shape(size.x * 0.5f * ppu, size.y * 0.5f * ppu, radius * ppu, static_cast<float>(shade));
+    std::vector<Vertex2D> verts;
+    verts.reserve(poly.size());
+    for (const vec2& p : poly) {
+        Vertex2D v;
+        if (!map.Map(p, v.position)) return;
+        v.uv = vec2((p.x - rect.min.x) / size.x, 1.0f - (p.y - rect.min.y) / size.y);
+        v.color = color;
+        v.local = (p - rect.Center()) * ppu;
+        v.shape = shape;
+        verts.push_back(v);
+    }
+    batch.SetTexture(texture);
+    if (fan) {
+        const Vertex2D centre = verts.front();
+        verts.erase(verts.begin());
+        batch.AddFan(centre, verts);
+    } else {
+        batch.AddQuad(verts[0], verts[1], verts[2], verts[3]);
+    }
+}
+
+void UiPainter::PaintText(const engine::Text& text, const UIRect& rect, const UiMapping& map,
+                          Batch2D& batch) {
+    if (text.color.w <= 0.002f) return;
+    Font& font = fonts_.ForName(text.font);
+    LayoutText(font, text.text, text.fontSize, rect, text.alignment, block_);
+    if (block_.glyphs.empty()) return;
+    ++stats_.texts;
+    // Light type gets a soft dark rim below it so it reads over the bright factory floor.
+    if (Luminance(text.color) > 0.55f) {
+        const vec2 offset(0.0f, -0.06f * text.fontSize);
+        PaintGlyphs(font, block_, map, offset, vec4(0.05f, 0.08f, 0.15f, 0.55f * text.color.w), kShadowEdge,
+                    batch);
+    }
+    PaintGlyphs(font, block_, map, vec2(0.0f), text.color, kGlyphEdge, batch);
+}
+
+void UiPainter::PaintGlyphs(Font& font, const TextBlock& block, const UiMapping& map, const vec2& offset,
+                            const vec4& color, float threshold, Batch2D& batch) {
+    batch.SetTexture(textures_.FontTexture(font));
+    const vec4 shape(threshold, 0.0f, 0.0f, static_cast<float>(Shade2D::Glyph));
+    for (const PlacedGlyph& g : block.glyphs) {
+        const vec2 corners[4] = {g.min + offset, vec2(g.min.x, g.max.y) + offset, g.max + offset,
+                                 vec2(g.max.x, g.min.y) + offset};
+        const vec2 uvs[4] = {vec2(g.uvMin.x, g.uvMax.y), g.uvMin, vec2(g.uvMax.x, g.uvMin.y), g.uvMax};
+        Vertex2D v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) {
+            ok = map.Map(corners[i], v[i].position);
+            v[i].uv = uvs[i];
+            v[i].color = color;
+            v[i].shape = shape;
+        }
+        if (!ok) continue;
+        batch.AddQuad(v[0], v[1], v[2], v[3]);
+        ++stats_.glyphs;
+    }
+}
+
+void UiPainter::PaintParticles(const std::vector<ParticleSprite>& sprites, Batch2D& batch) {
+    batch.SetClip(false);
+    for (const ParticleSprite& s : sprites)
+        FillDisc(batch, vec2(s.positionAndSize), 0.5f * s.positionAndSize.w, s.color, true);
+}
+
+void UiPainter::FillRounded(Batch2D& batch, const vec2& min, const vec2& max, float radius,
+                            const vec4& color) {
+    const vec2 half = (max - min) * 0.5f;
+    const vec2 centre = (min + max) * 0.5f;
+    const vec4 shape(half.x, half.y, std::min({radius, half.x, half.y}),
+                     static_cast<float>(Shade2D::Rounded));
+    const vec2 corners[4] = {min, vec2(min.x, max.y), max, vec2(max.x, min.y)};
+    Vertex2D v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = corners[i];
+        v[i].color = color;
+        v[i].local = corners[i] - centre;
+        v[i].shape = shape;
+    }
+    batch.SetTexture(0);
+    batch.AddQuad(v[0], v[1], v[2], v[3]);
+}
+
+void UiPainter::FillDisc(Batch2D& batch, const vec2& centre, float radius, const vec4& color, bool soft) {
+    if (radius <= 0.0f) return;
+    const vec4 shape(radius, radius, radius, static_cast<float>(soft ? Shade2D::SoftDisc : Shade2D::Rounded));
+    const vec2 corners[4] = {centre + vec2(-radius, -radius), centre + vec2(-radius, radius),
+                             centre + vec2(radius, radius), centre + vec2(radius, -radius)};
+    Vertex2D v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = corners[i];
+        v[i].color = color;
+        v[i].local = corners[i] - centre;
+        v[i].shape = shape;
+    }
+    batch.SetTexture(0);
+    batch.AddQuad(v[0], v[1], v[2], v[3]);
+}
+
+void UiPainter::DrawLabel(Batch2D& batch, const std::string& text, const vec2& min, const vec2& max,
+                          float fontSize, const vec4& color, engine::TextAlignment alignment) {
+    Font& font = fonts_.Default();
+    LayoutText(font, text, fontSize, UIRect{min, max}, alignment, block_);
+    UiMapping identity;
+    PaintGlyphs(font, block_, identity, vec2(0.0f), color, kGlyphEdge, batch);
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
+#include "platform/sdl/gles/Batch2D.h"
+#include "platform/sdl/gles/TextLayout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+class Image;
+class Text;
+class Sprite;
+} // namespace engine
+
+namespace platform {
+
+class Font;
+class FontLibrary;
+struct ParticleSprite;
+
+// Where the painter gets GPU textures from; the GL side answers with texture names, a test with
+// anything it likes.
+class TextureSource {
+public:
+    virtual ~TextureSource() = default;
+    virtual std::uint32_t PictureTexture(const std::shared_ptr<engine::Sprite>& sprite) = 0;
+    virtual std::uint32_t FontTexture(Font& font) = 0;
+};
+
+// Maps a rectangle's own space to the screen: directly for screen-space canvases (their matrices
+// give pixels), through a camera's view and projection for world-space ones.
+struct UiMapping {
+    engine::mat4 matrix{1.0f};
+    bool worldSpace = false;
+    engine::mat4 viewProjection{1.0f};
+    engine::vec2 screenSize{1.0f};
+
+    // False when the point lies behind the camera.
+    bool Map(const engine::vec2& local, engine::vec2& screen) const;
+    // Pixels per own unit around a point (for edge widths and shape sizes in pixels).
+    float PixelsPerUnit(const engine::vec2& around) const;
+};
+
+struct UiPaintStats {
+    std::size_t images = 0;
+    std::size_t texts = 0;
+    std::size_t glyphs = 0;
+    std::size_t skipped = 0; // behind the camera, or gone
+};
+
+// Draws the game's user interface as a phone game shows it: the engine's laid-out elements in
+// their order (world-space canvases first, then screen-space by sort order), images as flat
+// rectangles, rounded panels, circles or pictures, with their fills; texts in the TrueType font;
+// buttons with a darker lip under their face so they read as pressable. Reads the world only.
+class UiPainter {
+public:
+    UiPainter(FontLibrary& fonts, TextureSource& textures) : fonts_(fonts), textures_(textures) {}
+
+    // `sceneViewProjection` is the main camera's, for world-space canvases without a camera of
+    // their own. The world is only read (its UI accessor is not const).
+    void Paint(engine::World& world, const engine::vec2& screenSize, const engine::mat4& sceneViewProjection,
+               Batch2D& batch);
+
+    // Screen-space particle sprites (positions in pixels).
+    void PaintParticles(const std::vector<ParticleSprite>& sprites, Batch2D& batch);
+
+    // Helpers the front-end's own overlays use too, in screen pixels.
+    void FillRounded(Batch2D& batch, const engine::vec2& min, const engine::vec2& max, float radius,
+                     const engine::vec4& color);
+    void FillDisc(Batch2D& batch, const engine::vec2& centre, float radius, const engine::vec4& color,
+                  bool soft);
+    void DrawLabel(Batch2D& batch, const std::string& text, const engine::vec2& min, const engine::vec2& max,
+                   float fontSize, const engine::vec4& color, engine::TextAlignment alignment);
+
+    const UiPaintStats& Stats() const { return stats_; }
+
+private:
+    void PaintImage(const engine::Image& image, const engine::vec4& tint, const engine::UIRect& rect,
+                    const UiMapping& map, bool isButton, Batch2D& batch);
+    void PaintShape(const engine::UIRect& rect, const UiMapping& map, const engine::Image& image,
+                    const engine::vec4& color, float radius, Shade2D shade, std::uint32_t texture,
+                    Batch2D& batch);
+    void PaintText(const engine::Text& text, const engine::UIRect& rect, const UiMapping& map,
+                   Batch2D& batch);
+    void PaintGlyphs(Font& font, const TextBlock& block, const UiMapping& map, const engine::vec2& offset,
+                     const engine::vec4& color, float threshold, Batch2D& batch);
+
+    FontLibrary& fonts_;
+    TextureSource& textures_;
+    TextBlock block_;
+    UiPaintStats stats_;
+};
+
+// The part of a rectangle an image shows for its fill, as a polygon in its own space (a fan
+// around the centre for radial fills: the centre first, then the rim in order). Empty when the
+// fill shows nothing.
+std::vector<engine::vec2> FillPolygon(const engine::UIRect& rect, int fillMethod, float amount, int origin,
+                                      bool clockwise, bool& isFan);
+
+} // namespace platform

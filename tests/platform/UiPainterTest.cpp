@@ -1,0 +1,322 @@
+#include "platform/sdl/gles/UiPainter.h"
+
+#include "engine/core/World.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "platform/sdl/gles/FontLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::UIRect;
+using engine::vec2;
+using engine::vec3;
+using engine::vec4;
+using platform::Batch2D;
+using platform::Shade2D;
+using platform::Vertex2D;
+
+class FakeTextures : public platform::TextureSource {
+public:
+    std::uint32_t PictureTexture(const std::shared_ptr<engine::Sprite>&) override { return 7; }
+    std::uint32_t FontTexture(platform::Font&) override { return 9; }
+};
+
+float Area(const std::vector<Vertex2D>& v) {
+    float a = 0.0f;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        const vec2 e1 = v[i + 1].position - v[i].position;
+        const vec2 e2 = v[i + 2].position - v[i].position;
+        a += 0.5f * std::fabs(e1.x * e2.y - e1.y * e2.x);
+    }
+    return a;
+}
+
+float PolygonArea(const std::vector<vec2>& p, bool fan) {
+    float a = 0.0f;
+    if (fan) {
+        for (std::size_t i = 2; i < p.size(); ++i) {
+            const vec2 e1 = p[i - 1] - p[0];
+            const vec2 e2 = p[i] - p[0];
+            a += 0.5f * std::fabs(e1.x * e2.y - e1.y * e2.x);
+        }
+        return a;
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const vec2& u = p[i];
+        const vec2& w = p[(i + 1) % p.size()];
+        a += u.x * w.y - w.x * u.y;
+    }
+    return std::fabs(a) * 0.5f;
+}
+
+// A window of the reference size, so canvas units are pixels.
+class UiPainterTest : public ::testing::Test {
+protected:
+    UiPainterTest() : painter(fonts, textures) {
+        engine::RegisterEngineTypes();
+        world.log.enabled = false;
+        world.input.screenSize = kScreen;
+        std::string error;
+        EXPECT_TRUE(fonts.OpenDefault(platform::DefaultFontPath(), error)) << error;
+    }
+
+    engine::Canvas& MakeCanvas() {
+        auto& c = world.CreateObject("Canvas").AddComponent<engine::Canvas>();
+        return c;
+    }
+    engine::RectTransform& MakeRect(engine::SceneObject& parent, const std::string& name, vec2 position,
+                                    vec2 size) {
+        engine::SceneObject& o = world.CreateObject(name, &parent);
+        auto& rt = o.AddComponent<engine::RectTransform>();
+        rt.sizeDelta = size;
+        rt.anchoredPosition = position;
+        return rt;
+    }
+    std::shared_ptr<engine::Sprite> Shape(engine::SpriteShape shape, float radius = 0.0f) {
+        auto s = std::make_shared<engine::Sprite>();
+        s->shape = shape;
+        s->cornerRadius = radius;
+        return s;
+    }
+    void Paint() {
+        batch.Clear();
+        world.UI().UpdateLayout();
+        painter.Paint(world, kScreen, engine::mat4(1.0f), batch);
+    }
+
+    static constexpr vec2 kScreen{1080.0f, 1920.0f};
+    engine::World world;
+    platform::FontLibrary fonts;
+    FakeTextures textures;
+    platform::UiPainter painter;
+    Batch2D batch;
+};
+
+TEST_F(UiPainterTest, AnImageCoversItsRectangleOnScreen) {
+    auto& canvas = MakeCanvas();
+    auto& rt = MakeRect(canvas.Owner(), "Panel", vec2(100, 200), vec2(300, 120));
+    auto& image = rt.Owner().AddComponent<engine::Image>();
+    image.color = vec4(0.2f, 0.4f, 0.6f, 1.0f);
+    Paint();
+    const auto& v = batch.Vertices();
+    ASSERT_EQ(v.size(), 6u);
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& x : v) {
+        lo = glm::min(lo, x.position);
+        hi = glm::max(hi, x.position);
+        EXPECT_EQ(x.color, vec4(0.2f, 0.4f, 0.6f, 1.0f));
+        EXPECT_EQ(static_cast<int>(x.shape.w), static_cast<int>(Shade2D::Flat));
+    }
+    EXPECT_NEAR(lo.x, 540 + 100 - 150, 1e-3f);
+    EXPECT_NEAR(hi.x, 540 + 100 + 150, 1e-3f);
+    EXPECT_NEAR(lo.y, 960 + 200 - 60, 1e-3f);
+    EXPECT_NEAR(hi.y, 960 + 200 + 60, 1e-3f);
+    EXPECT_EQ(painter.Stats().images, 1u);
+}
+
+TEST_F(UiPainterTest, TheWindowSizeScalesTheInterface) {
+    auto& canvas = MakeCanvas();
+    MakeRect(canvas.Owner(), "Panel", vec2(0), vec2(300, 120)).Owner().AddComponent<engine::Image>();
+    const vec2 half(540, 960);
+    world.input.screenSize = half;
+    world.UI().UpdateLayout();
+    batch.Clear();
+    painter.Paint(world, half, engine::mat4(1.0f), batch);
+    EXPECT_NEAR(Area(batch.Vertices()), 150.0f * 60.0f, 1.0f);
+}
+
+TEST_F(UiPainterTest, RoundedAndCircleSpritesCarryTheirShapeInPixels) {
+    auto& canvas = MakeCanvas();
+    auto& panel =
+        MakeRect(canvas.Owner(), "Panel", vec2(0), vec2(400, 160)).Owner().AddComponent<engine::Image>();
+    panel.sprite = Shape(engine::SpriteShape::Rounded, 48.0f);
+    panel.sprite->color = vec4(1, 0, 0, 1);
+    panel.color = vec4(1, 1, 1, 0.5f);
+    auto& dot =
+        MakeRect(canvas.Owner(), "Dot", vec2(300, 0), vec2(100, 60)).Owner().AddComponent<engine::Image>();
+    dot.sprite = Shape(engine::SpriteShape::Circle);
+    Paint();
+    const auto& v = batch.Vertices();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(static_cast<int>(v[0].shape.w), static_cast<int>(Shade2D::Rounded));
+    EXPECT_EQ(v[0].shape.x, 200.0f);
+    EXPECT_EQ(v[0].shape.y, 80.0f);
+    EXPECT_EQ(v[0].shape.z, 48.0f);
+    EXPECT_EQ(v[0].color, vec4(1, 0, 0, 0.5f)) << "a shape's colour tinted by its image";
+    EXPECT_EQ(v[6].shape.z, 30.0f) << "a circle in a 100 x 60 box has a radius of 30";
+}
+
+TEST_F(UiPainterTest, FillsShowTheirShareOfTheImage) {
+    const UIRect r{vec2(-100, -50), vec2(100, 50)};
+    bool fan = false;
+    using engine::FillMethod;
+    auto area = [&](FillMethod m, float amount, int origin, bool clockwise = true) {
+        const auto p = platform::FillPolygon(r, static_cast<int>(m), amount, origin, clockwise, fan);
+        return p.empty() ? 0.0f : PolygonArea(p, fan);
+    };
+    EXPECT_NEAR(area(FillMethod::None, 0.3f, 0), 20000.0f, 1e-2f);
+    EXPECT_NEAR(area(FillMethod::Vertical, 0.25f, 0), 5000.0f, 1e-2f);
+    EXPECT_NEAR(area(FillMethod::Horizontal, 0.5f, 1), 10000.0f, 1e-2f);
+    for (float amount : {0.1f, 0.25f, 0.5f, 0.7f, 0.95f}) {
+        SCOPED_TRACE(amount);
+        EXPECT_NEAR(area(FillMethod::Radial, amount, 2), 20000.0f * amount, 20000.0f * 0.012f);
+        EXPECT_NEAR(area(FillMethod::Radial, amount, 0, false), 20000.0f * amount, 20000.0f * 0.012f);
+    }
+    EXPECT_EQ(area(FillMethod::Radial, 0.0f, 0), 0.0f);
+    EXPECT_NEAR(area(FillMethod::Radial, 1.0f, 0), 20000.0f, 1e-2f);
+
+    // Vertical from the top keeps the top part; horizontal from the left the left part.
+    auto p = platform::FillPolygon(r, static_cast<int>(FillMethod::Vertical), 0.5f, 1, true, fan);
+    EXPECT_FLOAT_EQ(p[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(p[2].y, 50.0f);
+    p = platform::FillPolygon(r, static_cast<int>(FillMethod::Horizontal), 0.25f, 0, true, fan);
+    EXPECT_FLOAT_EQ(p[2].x, -50.0f);
+    // A quarter swept clockwise from the top lies in the top-right quarter.
+    p = platform::FillPolygon(r, static_cast<int>(FillMethod::Radial), 0.25f, 2, true, fan);
+    ASSERT_TRUE(fan);
+    for (const vec2& q : p) {
+        EXPECT_GE(q.x, -1e-3f);
+        EXPECT_GE(q.y, -1e-3f);
+    }
+}
+
+TEST_F(UiPainterTest, ButtonsStandOnALipAndGreyOutWhenTheyCannotBePressed) {
+    auto& canvas = MakeCanvas();
+    auto& rt = MakeRect(canvas.Owner(), "Play", vec2(0), vec2(300, 120));
+    auto& image = rt.Owner().AddComponent<engine::Image>();
+    image.sprite = Shape(engine::SpriteShape::Rounded, 30.0f);
+    image.color = vec4(0.2f, 0.8f, 0.4f, 1.0f);
+    auto& button = rt.Owner().AddComponent<engine::Button>();
+    Paint();
+    const auto& v = batch.Vertices();
+    ASSERT_EQ(v.size(), 12u);
+    // The lip first, lower and darker; then the face.
+    EXPECT_LT(v[0].position.y, v[6].position.y);
+    EXPECT_LT(v[0].color.y, v[6].color.y);
+    EXPECT_EQ(v[6].color, image.color);
+    button.interactable = false;
+    Paint();
+    EXPECT_LT(batch.Vertices()[6].color.w, 1.0f);
+}
+
+TEST_F(UiPainterTest, TextsAreDrawnWithTheFontAtlasAndLightTextGetsARim) {
+    auto& canvas = MakeCanvas();
+    auto& rt = MakeRect(canvas.Owner(), "Money", vec2(0), vec2(600, 120));
+    auto& text = rt.Owner().AddComponent<engine::Text>();
+    text.text = "1250";
+    text.fontSize = 90.0f;
+    text.color = vec4(1.0f);
+    Paint();
+    ASSERT_EQ(batch.Commands().size(), 1u);
+    EXPECT_EQ(batch.Commands()[0].texture, 9u);
+    EXPECT_EQ(batch.Vertices().size(), 2u * 4u * 6u) << "four glyphs and their rim";
+    EXPECT_EQ(painter.Stats().glyphs, 8u);
+    text.color = vec4(0.1f, 0.1f, 0.1f, 1.0f);
+    Paint();
+    EXPECT_EQ(batch.Vertices().size(), 4u * 6u);
+    text.SetEnabled(false);
+    Paint();
+    EXPECT_TRUE(batch.Vertices().empty());
+}
+
+TEST_F(UiPainterTest, HiddenAndDisabledThingsAreNotDrawn) {
+    auto& canvas = MakeCanvas();
+    auto& a = MakeRect(canvas.Owner(), "A", vec2(0), vec2(100)).Owner().AddComponent<engine::Image>();
+    auto& b = MakeRect(canvas.Owner(), "B", vec2(0), vec2(100)).Owner().AddComponent<engine::Image>();
+    Paint();
+    EXPECT_EQ(batch.Vertices().size(), 12u);
+    b.color.w = 0.0f;
+    Paint();
+    EXPECT_EQ(batch.Vertices().size(), 6u) << "a fully transparent image costs nothing";
+    a.SetEnabled(false);
+    Paint();
+    EXPECT_TRUE(batch.Vertices().empty());
+    b.color.w = 1.0f;
+    canvas.SetEnabled(false);
+    Paint();
+    EXPECT_TRUE(batch.Vertices().empty());
+}
+
+TEST_F(UiPainterTest, RowsUnderAMaskAreClippedToIt) {
+    auto& canvas = MakeCanvas();
+    auto& view = MakeRect(canvas.Owner(), "View", vec2(0), vec2(400, 400));
+    view.Owner().AddComponent<engine::RectMask>();
+    MakeRect(view.Owner(), "Row", vec2(0, 300), vec2(400, 100)).Owner().AddComponent<engine::Image>();
+    Paint();
+    ASSERT_EQ(batch.Commands().size(), 1u);
+    const auto& c = batch.Commands()[0];
+    EXPECT_TRUE(c.clipped);
+    EXPECT_NEAR(c.clipMin.x, 540 - 200, 1e-3f);
+    EXPECT_NEAR(c.clipMax.y, 960 + 200, 1e-3f);
+}
+
+TEST_F(UiPainterTest, WorldSpaceTextIsProjectedWhereTheCameraSeesIt) {
+    engine::SceneObject& camObject = world.CreateObject("Camera");
+    camObject.SetPosition(vec3(0, 5, -10));
+    camObject.LookAt(vec3(0, 2, 0));
+    auto& cam = camObject.AddComponent<engine::Camera>();
+    cam.isMain = true;
+    engine::SceneObject& labelRoot = world.CreateObject("Label");
+    labelRoot.SetLocalPosition(vec3(0, 2, 0));
+    labelRoot.SetLocalScale(vec3(0.01f));
+    auto& c = labelRoot.AddComponent<engine::Canvas>();
+    c.renderMode = engine::CanvasRenderMode::WorldSpace;
+    labelRoot.AddComponent<engine::RectTransform>().sizeDelta = vec2(300, 100);
+    auto& rt = MakeRect(labelRoot, "Count", vec2(0), vec2(300, 100));
+    auto& text = rt.Owner().AddComponent<engine::Text>();
+    text.text = "3 / 4";
+    text.color = vec4(0.1f, 0.1f, 0.1f, 1);
+    world.UI().UpdateLayout();
+    batch.Clear();
+    const float aspect = kScreen.x / kScreen.y;
+    painter.Paint(world, kScreen, cam.ProjectionMatrix(aspect) * cam.ViewMatrix(), batch);
+    ASSERT_FALSE(batch.Vertices().empty());
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& v : batch.Vertices()) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const vec3 expected = cam.WorldToScreenPoint(vec3(0, 2, 0), kScreen);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, expected.x, 25.0f);
+    EXPECT_NEAR((lo.y + hi.y) * 0.5f, expected.y, 40.0f);
+    // Three metres of label ten metres away: a good part of the screen's width, not all of it.
+    EXPECT_GT(hi.x - lo.x, 100.0f);
+    EXPECT_LT(hi.x - lo.x, 1080.0f);
+
+    // Behind the camera it is not drawn at all.
+    camObject.SetPosition(vec3(0, 2, 10));
+    camObject.LookAt(vec3(0, 2, 20));
+    batch.Clear();
+    painter.Paint(world, kScreen, cam.ProjectionMatrix(aspect) * cam.ViewMatrix(), batch);
+    EXPECT_TRUE(batch.Vertices().empty());
+}
+
+TEST_F(UiPainterTest, BatchKeepsOneCommandUntilTheTextureOrClipChanges) {
+    Batch2D b;
+    Vertex2D v;
+    b.AddQuad(v, v, v, v);
+    b.AddQuad(v, v, v, v);
+    EXPECT_EQ(b.Commands().size(), 1u);
+    b.SetTexture(3);
+    b.AddTriangle(v, v, v);
+    b.SetClip(true, vec2(0), vec2(10));
+    b.AddTriangle(v, v, v);
+    b.SetClip(true, vec2(0), vec2(10));
+    b.AddTriangle(v, v, v);
+    ASSERT_EQ(b.Commands().size(), 3u);
+    EXPECT_EQ(b.Commands()[0].vertexCount, 12u);
+    EXPECT_EQ(b.Commands()[2].firstVertex, 15u);
+    EXPECT_EQ(b.Commands()[2].vertexCount, 6u);
+}
+
+} // namespace
