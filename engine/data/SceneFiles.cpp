@@ -98,7 +98,7 @@ public:
         return o;
     }
 
-    // Sets what the spec says on an existing object (a new one, or a template copy it overrides).
+    // Sets what the entry says on an existing object (a new one, or a template copy it overrides).
     void ApplyObject(SceneObject& o, const json& spec, const std::string& place) {
         if (auto it = spec.find("name"); it != spec.end()) {
             if (it->is_string()) o.name = it->get<std::string>();

@@ -1,35 +1,20 @@
 // Whole-game runs of the factory executable, as a player's machine would start it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/RunFactory.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;  // stdout and stderr together
-};
+using Result = testing_support::FactoryResult;
 
-Result Factory(const std::string& args) {
-    const std::string command = std::string(FACTORY_BINARY) + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+Result Factory(const std::string& args) { return testing_support::RunFactory(args); }
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;

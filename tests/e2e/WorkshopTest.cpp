@@ -22,39 +22,24 @@
 // stand past the 1 s hold, then a click on the speed button of the panel.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/RunFactory.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct Result {
-    int status = -1;
-    std::string out;  // stdout and stderr together
-};
+using Result = testing_support::FactoryResult;
 
-Result Run(const std::string& args) {
-    const std::string command = std::string(FACTORY_BINARY) + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+Result Run(const std::string& args) { return testing_support::RunFactory(args); }
 
 std::string Script(const std::string& name) { return std::string(FACTORY_SOURCE_DIR) + "/tests/e2e/data/" + name; }
 
