@@ -72,9 +72,18 @@ private:
     void Retain() {
         if (anchor_) ++anchor_->refs;
     }
+// g++ 12 warns that two handles to one anchor may read it after the first released it; it cannot
+// see that each handle holds a count of its own, so the anchor outlives all but the last.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     void Release() {
         if (anchor_ && --anchor_->refs == 0) delete anchor_;
     }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
     Anchor* anchor_ = nullptr;
 };
