@@ -8,7 +8,7 @@ packages=(
     libglm-dev nlohmann-json3-dev libtweeny-dev libstb-dev
     libsqlite3-dev libsdl2-dev libgles-dev libegl-dev libimgui-dev libcli11-dev
     fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth libgl1-mesa-dri libegl-mesa0
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
