@@ -13,7 +13,10 @@ void Scenes::LoadScene(int index) {
                            std::to_string(Count()));
         return;
     }
-    if (!world_.InFrame()) {
+    if (world_.IsTearingDown()) return;
+    // A load asked for by a hook of the scene being built waits for the next frame: replacing the
+    // scene now would free the component whose hook is running.
+    if (!world_.InFrame() && !replacing_) {
         Replace(index);
         return;
     }
@@ -59,12 +62,13 @@ void Scenes::Update() {
 
 bool Scenes::Replace(int index) {
     const SceneEntry& entry = list_[static_cast<std::size_t>(index)];
+    replacing_ = true;
     world_.DestroySceneObjectsNow();
     std::vector<std::string> errors;
     const std::size_t rootsBefore = world_.Roots().size();
     const bool ok = entry.build ? entry.build(world_, errors) : true;
     if (!ok) {
-        for (auto& e : errors) world_.log.Warning(e);
+        for (const auto& e : errors) world_.log.Warning(e);
         world_.log.Warning("scene " + entry.name + " could not start");
     }
     // Bring the new roots to life together, after every handle between them was resolved.
@@ -73,6 +77,7 @@ bool Scenes::Replace(int index) {
     active_ = index;
     world_.Navigation().OnSceneLoaded();
     sceneLoaded.Emit(index);
+    replacing_ = false;
     return ok;
 }
 

@@ -59,6 +59,7 @@ private:
     int active_ = -1;
     int pendingIndex_ = -1;
     int pendingDelay_ = 0;
+    bool replacing_ = false;
     std::shared_ptr<SceneLoad> pendingLoad_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/data/AssetCache.h"
@@ -79,6 +80,17 @@ SceneObject& World::CreateTemplate(std::string name) {
     return ref;
 }
 
+void World::TurnIntoTemplate(SceneObject& root) {
+    if (!root.parent_) RemoveRoot(root);
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->isTemplate_ = true;
+        for (auto* c : o->children_) stack.push_back(c);
+    }
+}
+
 SceneObject& World::NewObjectUnderConstruction(std::string name, SceneObject* parent) {
     return NewObject(std::move(name), parent, true);
 }
@@ -133,11 +145,17 @@ SceneObject& World::CopyTree(const SceneObject& original, SceneObject* parent) {
     std::vector<std::pair<const Component*, Component*>> components;
 
     // Objects first, so that every handle into the tree has its counterpart before fields copy.
-    std::vector<std::pair<const SceneObject*, SceneObject*>> work{{&original, nullptr}};
+    // The source tree is read whole before anything is made: the copy may be placed inside it.
+    std::vector<std::pair<const SceneObject*, std::size_t>> sources{{&original, 0}};
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        for (auto* child : sources[i].first->children_)
+            if (!child->destroyPending_) sources.push_back({child, i});
+    std::vector<std::pair<const SceneObject*, SceneObject*>> work;
+    work.reserve(sources.size());
     SceneObject* copyRoot = nullptr;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        const SceneObject* src = work[i].first;
-        SceneObject* dstParent = i == 0 ? parent : work[i].second;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const SceneObject* src = sources[i].first;
+        SceneObject* dstParent = i == 0 ? parent : work[sources[i].second].second;
         SceneObject& dst = NewObject(src->name, dstParent, true);
         if (i == 0) copyRoot = &dst;
         dst.isTemplate_ = dstParent ? dstParent->isTemplate_ : false;
@@ -147,11 +165,9 @@ SceneObject& World::CopyTree(const SceneObject& original, SceneObject* parent) {
         dst.localRotation_ = src->localRotation_;
         dst.localScale_ = src->localScale_;
         map[src] = &dst;
-        for (auto* child : src->children_)
-            if (!child->destroyPending_) work.push_back({child, &dst});
+        work.push_back({src, &dst});
     }
-    for (auto& [src, dstObj] : work) {
-        SceneObject* dst = static_cast<SceneObject*>(map[src]);
+    for (auto& [src, dst] : work) {
         for (auto& c : src->components_) {
             if (c->destroyed_ || !c->type_->create) continue;
             auto copy = c->type_->create();
@@ -337,19 +353,32 @@ void World::DestroyNow(SceneObject& o) {
         RefreshActivity(o);
         o.destroyPending_ = true;
     }
-    std::vector<SceneObject*> subtree{&o};
-    for (std::size_t i = 0; i < subtree.size(); ++i)
-        for (auto* child : subtree[i]->children_) subtree.push_back(child);
-    for (auto* obj : subtree) {
-        obj->destroyPending_ = true;
-        for (auto& c : obj->components_) {
-            if (c->destroyed_) continue;
-            c->destroyed_ = true;
-            c->activeAndEnabled_ = false;
-            scheduler.StopAll(*c);
-            scheduler.CancelInvokes(*c);
-            if (c->created_) c->OnDestroy();
-            Unlist(*c);
+    // The hooks of a dying object may add components to it or objects under it; those go too, so
+    // the walk repeats until it finds nothing new.
+    std::vector<SceneObject*> subtree;
+    std::unordered_set<const SceneObject*> seen;
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<SceneObject*> stack{&o};
+        while (!stack.empty()) {
+            SceneObject* obj = stack.back();
+            stack.pop_back();
+            if (seen.insert(obj).second) {
+                subtree.push_back(obj);
+                grew = true;
+            }
+            obj->destroyPending_ = true;
+            for (std::size_t k = 0; k < obj->components_.size(); ++k) {
+                Component* c = obj->components_[k].get();
+                if (c->destroyed_) continue;
+                c->destroyed_ = true;
+                c->activeAndEnabled_ = false;
+                scheduler.StopAll(*c);
+                scheduler.CancelInvokes(*c);
+                if (c->created_) c->OnDestroy();
+                Unlist(*c);
+            }
+            for (auto* child : obj->children_) stack.push_back(child);
         }
     }
     if (o.parent_) {

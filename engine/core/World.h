@@ -77,6 +77,7 @@ public:
     // --- the frame
     void Step(float frameTime);
     bool InFrame() const { return inFrame_; }
+    bool IsTearingDown() const { return tearingDown_; }
 
     // --- services
     Time time;
@@ -104,6 +105,8 @@ public:
     SceneObject& CopyUnderConstruction(const SceneObject& original, SceneObject* parent) {
         return CopyTree(original, parent);
     }
+    // Makes a tree under construction (a copy) into a template: data, never alive.
+    void TurnIntoTemplate(SceneObject& root);
     // Removes a tree that never came to life (a load that failed, a template going away).
     void DiscardNow(SceneObject& root) { DestroyNow(root); }
     // Destroys every root not marked to survive loads, at once (scene replacement only).

@@ -1,6 +1,9 @@
 #include "engine/data/SceneFiles.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <functional>
 #include <sstream>
 
@@ -87,6 +90,8 @@ public:
                 return nullptr;
             }
             o = &world_.CopyUnderConstruction(*tmpl, parent);
+            // A template made from another template is still a template.
+            if (templateMode_ && !parent) world_.TurnIntoTemplate(*o);
         } else if (templateMode_ && !parent) {
             o = &world_.CreateTemplate("");
             o->name = "";
@@ -215,13 +220,25 @@ public:
         case FieldKind::Bool:
             if (expect(v.is_boolean())) *static_cast<bool*>(address) = v.get<bool>();
             break;
-        case FieldKind::Int:
-            if (v.is_number_float() && v.get<double>() != static_cast<double>(static_cast<long long>(v.get<double>())))
-                expect(false);
-            else if (expect(v.is_number())) *static_cast<int*>(address) = v.get<int>();
+        case FieldKind::Int: {
+            int out = 0;
+            if (!expect(v.is_number())) break;
+            if (!ReadInt(v, out)) {
+                Error(place, v.is_number_float() && std::trunc(v.get<double>()) != v.get<double>()
+                                 ? std::string("expected an integer, got a number")
+                                 : std::string("integer out of range"));
+                break;
+            }
+            *static_cast<int*>(address) = out;
             break;
+        }
         case FieldKind::Float:
-            if (expect(v.is_number())) *static_cast<float*>(address) = v.get<float>();
+            if (!expect(v.is_number())) break;
+            if (!std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > std::numeric_limits<float>::max()) {
+                Error(place, "number out of range");
+                break;
+            }
+            *static_cast<float*>(address) = v.get<float>();
             break;
         case FieldKind::String:
             if (expect(v.is_string())) *static_cast<std::string*>(address) = v.get<std::string>();
@@ -248,7 +265,11 @@ public:
         }
         case FieldKind::Enum:
             if (v.is_number_integer()) {
-                f.setEnum(address, v.get<int>());
+                int value = 0;
+                if (!ReadInt(v, value) || value < 0 ||
+                    (!f.enumNames.empty() && value >= static_cast<int>(f.enumNames.size())))
+                    Error(place, "no value " + v.dump() + " in this enumeration");
+                else f.setEnum(address, value);
             } else if (v.is_string()) {
                 const std::string name = v.get<std::string>();
                 bool found = false;
@@ -310,6 +331,25 @@ public:
 
 private:
     void Error(const std::string& place, std::string message) { errors.push_back({file_, place, std::move(message)}); }
+
+    // An integral number within int's range; anything else would convert with a silent change.
+    static bool ReadInt(const json& v, int& out) {
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        } else if (v.is_number_integer()) {
+            const auto i = v.get<std::int64_t>();
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        } else {
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+                d > std::numeric_limits<int>::max())
+                return false;
+            out = static_cast<int>(d);
+            return true;
+        }
+        out = v.get<int>();
+        return true;
+    }
 
     bool ReadVec3(const json& v, const std::string& place, vec3& out) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
@@ -470,8 +510,11 @@ private:
         bool ok = false;
         switch (kind) {
         case CallArg::Kind::Bool: ok = a.is_boolean() && (call.arg.b = a.get<bool>(), true); break;
-        case CallArg::Kind::Int: ok = a.is_number_integer() && (call.arg.i = a.get<int>(), true); break;
-        case CallArg::Kind::Float: ok = a.is_number() && (call.arg.f = a.get<float>(), true); break;
+        case CallArg::Kind::Int: ok = a.is_number_integer() && ReadInt(a, call.arg.i); break;
+        case CallArg::Kind::Float:
+            ok = a.is_number() && std::isfinite(a.get<double>()) &&
+                 std::fabs(a.get<double>()) <= std::numeric_limits<float>::max() && (call.arg.f = a.get<float>(), true);
+            break;
         case CallArg::Kind::String: ok = a.is_string() && (call.arg.s = a.get<std::string>(), true); break;
         case CallArg::Kind::None: break;
         }

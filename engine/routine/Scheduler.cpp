@@ -108,7 +108,8 @@ void Scheduler::RunDue() {
         case RoutineState::Wake::Time: due = now_ + kTimeEpsilon >= s.wakeTime; break;
         case RoutineState::Wake::Condition: due = !s.condition || s.condition(); break;
         }
-        if (due) {
+        // A condition may have stopped this very routine (or deactivated its object).
+        if (due && !s.stopped && !s.finished && s.root) {
             s.condition = nullptr;
             Resume(s);
         }

@@ -58,3 +58,24 @@ TEST(Scenes, LoadDuringAFrameTakesEffectAtTheNextAndBadIndicesAreIgnored) {
     EXPECT_NE(world.FindObject("B"), nullptr);
     EXPECT_EQ(world.scenes.Count(), 2);
 }
+
+// A scene whose create hook asks for another scene (a boot scene loading the menu) gets it at the
+// next frame, never while its own hooks still run.
+TEST(Scenes, LoadAskedForWhileASceneIsBuiltWaitsForTheNextFrame) {
+    struct Boot : Component {
+        void OnCreate() override { GetWorld().scenes.LoadScene(1); }
+    };
+    World world;
+    world.scenes.SetList({{"boot",
+                           [](World& w, std::vector<std::string>&) {
+                               w.NewObjectUnderConstruction("B", nullptr).AddComponent<Boot>();
+                               return true;
+                           }},
+                          {"menu", MakesRoot("Menu")}});
+    world.scenes.LoadScene(0);
+    EXPECT_NE(world.FindObject("B"), nullptr);
+    world.Step(kFrame);
+    EXPECT_EQ(world.FindObject("B"), nullptr);
+    EXPECT_NE(world.FindObject("Menu"), nullptr);
+    EXPECT_EQ(world.scenes.ActiveIndex(), 1);
+}

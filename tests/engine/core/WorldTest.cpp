@@ -254,3 +254,34 @@ TEST(World, CreateHooksSeeTheWholeNewTreeActive) {
     EXPECT_TRUE(finder->foundChild);
     EXPECT_TRUE(finder->foundLaterRoot);
 }
+
+TEST(World, CopyPlacedInsideItsOwnOriginalIsMadeOnce) {
+    World world;
+    SceneObject& o = world.CreateObject("O");
+    world.CreateObject("Child", &o);
+    SceneObject& copy = world.Instantiate(o, &o);
+    EXPECT_EQ(o.ChildCount(), 2);
+    EXPECT_EQ(copy.ChildCount(), 1) << "the copy holds what the original held before it was made";
+}
+
+// Hooks of a dying object that add components to it or objects under it: those go too.
+TEST(World, DestructionTakesWhatItsOwnHooksAdd) {
+    struct Adder : Component {
+        void OnDestroy() override {
+            for (int i = 0; i < 8; ++i) Owner().AddComponent<Component>();
+        }
+    };
+    struct Spawner : Component {
+        void OnDestroy() override { GetWorld().CreateObject("Debris", Owner().Parent()); }
+    };
+    World world;
+    SceneObject& a = world.CreateObject("A");
+    a.AddComponent<Adder>();
+    SceneObject& p = world.CreateObject("P");
+    world.CreateObject("C", &p).AddComponent<Spawner>();
+    world.Destroy(a);
+    world.Destroy(p);
+    world.Step(kFrame);
+    EXPECT_EQ(world.Roots().size(), 0u);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+}

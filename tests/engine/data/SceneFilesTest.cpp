@@ -165,6 +165,15 @@ TEST_F(SceneFilesTest, EveryKindOfErrorIsReportedWithItsPlace) {
         {"unknown object key", R"([{"name": "A", "colour": 1}])", "/objects/0/colour", "unknown key of an object"},
         {"bad vector", R"([{"name": "A", "position": [1, 2]}])", "/objects/0/position",
          "expected an array of 3 numbers, got an array"},
+        {"integer too large", R"([{"name": "A", "components": [{"type": "TestStation", "capacity": 3000000000}]}])",
+         "/objects/0/components/0/capacity", "integer out of range"},
+        {"huge number for an integer", R"([{"name": "A", "components": [{"type": "TestStation", "capacity": 1e30}]}])",
+         "/objects/0/components/0/capacity", "integer out of range"},
+        {"number too large for a float",
+         R"([{"name": "A", "components": [{"type": "TestStation", "timeToStack": 1e300}]}])",
+         "/objects/0/components/0/timeToStack", "number out of range"},
+        {"enum number past its names", R"([{"name": "A", "components": [{"type": "TestStation", "mood": 7}]}])",
+         "/objects/0/components/0/mood", "no value 7 in this enumeration"},
     };
     for (const auto& c : cases) {
         const auto errors = Load(std::string(R"({"objects": )") + c.objects + "}");
@@ -204,4 +213,20 @@ TEST_F(SceneFilesTest, CheckSceneLeavesNothingAndLoadSceneListFillsTheList) {
     world.scenes.LoadScene(0);
     ASSERT_NE(world.FindObject("A"), nullptr);
     EXPECT_TRUE(world.FindObject("A")->ActiveInHierarchy());
+}
+
+// A template whose root is a copy of another template stays data: never alive, never destroyed
+// with a scene.
+TEST_F(SceneFilesTest, TemplateOfATemplateStaysATemplate) {
+    dir.Write("templates/box.json", R"({"name": "Box", "components": [{"type": "TestStation"}]})");
+    dir.Write("templates/bigbox.json", R"({"template": "templates/box.json", "scale": 2})");
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "template": "templates/bigbox.json"}]})").empty());
+    std::vector<LoadError> errors;
+    SceneObject* big = world.Assets().LoadTemplate("templates/bigbox.json", errors);
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->IsTemplate());
+    EXPECT_FALSE(big->ActiveInHierarchy());
+    ASSERT_EQ(world.Roots().size(), 1u) << "only the scene's own object is a root";
+    EXPECT_EQ(world.Roots()[0]->name, "A");
+    EXPECT_EQ(world.Roots()[0]->LocalScale(), vec3(2.0f));
 }

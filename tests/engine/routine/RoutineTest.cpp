@@ -154,3 +154,22 @@ TEST_F(RoutineTest, OneShotInvokeRunsOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(world.scheduler.InvokeCount(), 0u);
 }
+
+TEST_F(RoutineTest, ConditionThatStopsItsOwnRoutineEndsIt) {
+    struct SelfStopper : Component {
+        RoutineHandle handle;
+        int after = 0;
+        Routine Run() {
+            co_await WaitUntil([this] {
+                StopRoutine(handle);
+                return true;
+            });
+            ++after;
+        }
+    };
+    auto& s = world.CreateObject("S").AddComponent<SelfStopper>();
+    s.handle = s.StartRoutine(s.Run());
+    Frames(3);
+    EXPECT_EQ(s.after, 0);
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+}
