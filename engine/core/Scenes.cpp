@@ -20,9 +20,9 @@ void Scenes::LoadScene(int index) {
         Replace(index);
         return;
     }
+    DropPendingLoad();
     pendingIndex_ = index;
     pendingDelay_ = 0;
-    pendingLoad_.reset();
 }
 
 std::shared_ptr<SceneLoad> Scenes::LoadSceneInBackground(int index) {
@@ -35,10 +35,19 @@ std::shared_ptr<SceneLoad> Scenes::LoadSceneInBackground(int index) {
         load->isDone = true;
         return load;
     }
+    DropPendingLoad();
     pendingIndex_ = index;
     pendingDelay_ = 1;
     pendingLoad_ = load;
     return load;
+}
+
+// A later request replaces a pending background load; its record says it will not arrive.
+void Scenes::DropPendingLoad() {
+    if (!pendingLoad_) return;
+    pendingLoad_->failed = true;
+    pendingLoad_->isDone = true;
+    pendingLoad_.reset();
 }
 
 void Scenes::Update() {

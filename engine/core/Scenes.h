@@ -53,6 +53,7 @@ public:
 
 private:
     bool Replace(int index);
+    void DropPendingLoad();
 
     World& world_;
     std::vector<SceneEntry> list_;

@@ -79,3 +79,13 @@ TEST(Scenes, LoadAskedForWhileASceneIsBuiltWaitsForTheNextFrame) {
     EXPECT_NE(world.FindObject("Menu"), nullptr);
     EXPECT_EQ(world.scenes.ActiveIndex(), 1);
 }
+
+TEST(Scenes, ABackgroundLoadReplacedByAnotherRequestSaysItFailed) {
+    World world;
+    world.scenes.SetList({{"a", MakesRoot("A")}, {"b", MakesRoot("B")}});
+    world.scenes.LoadScene(0);
+    auto first = world.scenes.LoadSceneInBackground(1);
+    world.scenes.LoadSceneInBackground(0);
+    EXPECT_TRUE(first->isDone);
+    EXPECT_TRUE(first->failed);
+}
