@@ -147,7 +147,11 @@ public:
         if (auto it = spec.find("children"); it != spec.end()) {
             if (!it->is_array()) {
                 Error(place + "/children", "expected an array, got " + JsonTypeName(*it));
+            } else if (depth_ >= kMaxDepth) {
+                // Building is recursive; a bound keeps a runaway file from exhausting the stack.
+                Error(place + "/children", "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
             } else {
+                ++depth_;
                 for (std::size_t i = 0; i < it->size(); ++i) {
                     const json& child = (*it)[i];
                     const std::string childPlace = place + "/children/" + std::to_string(i);
@@ -159,6 +163,7 @@ public:
                     if (existing && existing->Parent() == &o) ApplyObject(*existing, child, childPlace);
                     else BuildObject(child, childPlace, &o);
                 }
+                --depth_;
             }
         }
     }
@@ -522,9 +527,12 @@ private:
         return ok;
     }
 
+    static constexpr int kMaxDepth = 200;
+
     World& world_;
     std::string file_;
     bool templateMode_;
+    int depth_ = 0;
     SceneObject* root_ = nullptr;
     std::vector<PendingRef> refs_;
     std::vector<PendingCall> calls_;

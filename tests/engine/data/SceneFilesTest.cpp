@@ -230,3 +230,12 @@ TEST_F(SceneFilesTest, TemplateOfATemplateStaysATemplate) {
     EXPECT_EQ(world.Roots()[0]->name, "A");
     EXPECT_EQ(world.Roots()[0]->LocalScale(), vec3(2.0f));
 }
+
+TEST_F(SceneFilesTest, RunawayNestingIsAnErrorNotACrash) {
+    std::string objects = "{\"name\": \"leaf\"}";
+    for (int i = 0; i < 5000; ++i) objects = "{\"name\": \"n\", \"children\": [" + objects + "]}";
+    const auto errors = Load("{\"objects\": [" + objects + "]}");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "objects nested deeper than 200 levels");
+    EXPECT_TRUE(world.Roots().empty());
+}
