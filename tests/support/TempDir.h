@@ -12,7 +12,7 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "factory-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;  // empty when none could be made
     }
     ~TempDir() {
         std::error_code ec;

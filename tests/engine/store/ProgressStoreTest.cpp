@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,26 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "progress-store-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing_support::TempDir;
 
 struct StoreKind {
     const char* name;
@@ -50,8 +33,8 @@ std::ostream& operator<<(std::ostream& out, const StoreKind& kind) {
 class ProgressStoreContract : public testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
-        store_ = GetParam().make(dir_.path());
+        ASSERT_FALSE(fs::path(dir_.Path()).empty());
+        store_ = GetParam().make(fs::path(dir_.Path()));
         ASSERT_NE(store_, nullptr);
     }
 

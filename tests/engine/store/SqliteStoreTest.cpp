@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <iterator>
 #include <limits>
 #include <map>
@@ -35,26 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "sqlite-store-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing_support::TempDir;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +102,7 @@ void ExpectHolds(const ProgressStore& store, const std::string& key, const Value
 
 class SqliteStoreTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+    void SetUp() override { ASSERT_FALSE(fs::path(dir_.Path()).empty()); }
 
     // Opens the store at `path_`, expecting a file it can read.
     std::unique_ptr<SqliteStore> OpenStore(const SqliteStoreOptions& options = {}) {
@@ -132,7 +115,7 @@ protected:
 
     TempDir dir_;
     // Nested, so that the first Open has directories to create.
-    fs::path path_ = dir_.path() / "saves" / "slot1" / "progress.db";
+    fs::path path_ = fs::path(dir_.Path()) / "saves" / "slot1" / "progress.db";
 };
 
 TEST_F(SqliteStoreTest, ValuesSurviveReopeningExactly) {
@@ -229,7 +212,7 @@ TEST_F(SqliteStoreTest, FlushLeavesEverythingInTheDatabaseFile) {
     EXPECT_EQ(SizeOf(path_.string() + "-wal"), 0u);
 
     // A copy of the database file alone, as a backup would take it, must hold everything.
-    const fs::path copy = dir_.path() / "copy.db";
+    const fs::path copy = fs::path(dir_.Path()) / "copy.db";
     fs::copy_file(path_, copy);
     std::string message;
     auto copied = SqliteStore::Open(copy.string(), &message);
@@ -549,7 +532,7 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideIntactAndReplacedByAnEmptyStor
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         TempDir dir;
-        const fs::path path = dir.path() / "progress.db";
+        const fs::path path = fs::path(dir.Path()) / "progress.db";
         testCase.make(path);
         // The -shm index is rebuilt from the WAL by whoever opens it; the other files are the data.
         std::map<std::string, std::string> before;
