@@ -7,6 +7,7 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterAssemblyGameTypes();
         return true;
     }();
     (void)once;
