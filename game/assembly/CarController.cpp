@@ -107,25 +107,17 @@ void CarController::OpenPartStation(FirstSectionItems level) {
 
 void CarController::SetRemainingText() {
     switch (_currentCarProgress) {
-    case CarProgress::progress_1:
-        SetCountText(0, _maxEngineCount);
-        break;
-    case CarProgress::progress_2:
-        SetCountText(0, _maxBodyworkCount);
-        break;
-    case CarProgress::progress_3:
-        SetCountText(0, _maxGlassCount);
-        break;
-    case CarProgress::progress_4:
-        SetCountText(0, _maxTireCount);
-        break;
-    default:
-        break;
+    case CarProgress::progress_1: SetCountText(0, _maxEngineCount); break;
+    case CarProgress::progress_2: SetCountText(0, _maxBodyworkCount); break;
+    case CarProgress::progress_3: SetCountText(0, _maxGlassCount); break;
+    case CarProgress::progress_4: SetCountText(0, _maxTireCount); break;
+    default: break;
     }
 }
 
 void CarController::SetCountText(int shown, int max) {
-    if (engine::Text* text = remainingText.Get()) text->SetText(std::to_string(shown) + " / " + std::to_string(max));
+    if (engine::Text* text = remainingText.Get())
+        text->SetText(std::to_string(shown) + " / " + std::to_string(max));
 }
 
 void CarController::ShowCount(bool shown) {
@@ -170,7 +162,8 @@ void CarController::LastPopUp() {
     const Ref<SceneObject> car(&Owner());
     const vec3 scale = Owner().LocalScale();
     tweens.Sequence(Ref<engine::Object>(this))
-        .Append(tweens.LocalScale(car, scale + vec3(kLastPopGrowth), kLastPopHalf).SetEase(engine::Ease::Linear))
+        .Append(
+            tweens.LocalScale(car, scale + vec3(kLastPopGrowth), kLastPopHalf).SetEase(engine::Ease::Linear))
         .Append(tweens.LocalScale(car, scale, kLastPopHalf).SetEase(engine::Ease::Linear));
 }
 
@@ -192,20 +185,11 @@ void CarController::CheckProgress(PlayerStackController* stackController) {
     if (!stackController) return;
     const Ref<PlayerStackController> stack(stackController);
     switch (_currentCarProgress) {
-    case CarProgress::progress_1:
-        StartRoutine(CheckEngine(stack));
-        break;
-    case CarProgress::progress_2:
-        StartRoutine(CheckBodywork(stack));
-        break;
-    case CarProgress::progress_3:
-        StartRoutine(CheckGlass(stack));
-        break;
-    case CarProgress::progress_4:
-        StartRoutine(CheckTire(stack));
-        break;
-    default:
-        break;
+    case CarProgress::progress_1: StartRoutine(CheckEngine(stack)); break;
+    case CarProgress::progress_2: StartRoutine(CheckBodywork(stack)); break;
+    case CarProgress::progress_3: StartRoutine(CheckGlass(stack)); break;
+    case CarProgress::progress_4: StartRoutine(CheckTire(stack)); break;
+    default: break;
     }
 }
 
@@ -233,7 +217,8 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
     if (!carrier) co_return;
     // This run works on the stack as it is now, top first; parts picked up later wait for the
     // next enter.
-    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(), carrier->stackedMaterials.rend());
+    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(),
+                                            carrier->stackedMaterials.rend());
     if (run.empty()) co_return;
     for (const Ref<SceneObject>& entry : run) {
         SceneObject* item = entry.Get();
@@ -296,7 +281,8 @@ engine::Routine CarController::EnginePartFinished() {
     if (SceneObject* body = _material.Get())
         if (auto* outline = body->GetComponent<engine::Outline>()) outline->SetEnabled(false);
     if (SceneObject* bay = engineLocation.Get())
-        if (auto* anim = bay->GetComponent<engine::Animator>()) anim->SetTrigger(TagManager::WALKING_BOOL_ANIM);
+        if (auto* anim = bay->GetComponent<engine::Animator>())
+            anim->SetTrigger(TagManager::WALKING_BOOL_ANIM);
     _currentCarProgress = CarProgress::progress_2;
     SetBoxTrigger(false);
     co_await engine::Wait(kEngineFinishedRest);
@@ -308,11 +294,15 @@ engine::Routine CarController::EnginePartFinished() {
 CarController::PieceStageView CarController::View(PieceStage stage) {
     switch (stage) {
     case PieceStage::Bodywork:
-        return {_singleBodyworkCount, _maxBodyworkCount, bodyWorkObjects, CarProgress::progress_3,
-                progressionTimeForBodyWokr, false};
+        return {_singleBodyworkCount,    _maxBodyworkCount,          bodyWorkObjects,
+                CarProgress::progress_3, progressionTimeForBodyWokr, false};
     case PieceStage::Glass:
-        return {_singleGlassCount, _maxGlassCount, glassObjects, CarProgress::progress_4,
-                progressionTimeForBodyWokr, true};
+        return {_singleGlassCount,
+                _maxGlassCount,
+                glassObjects,
+                CarProgress::progress_4,
+                progressionTimeForBodyWokr,
+                true};
     case PieceStage::Tire:
     default:
         return {_singleTireCount, _maxTireCount, tireObjects, CarProgress::progress_5, progressionTime, true};
@@ -328,14 +318,21 @@ engine::Routine CarController::CheckGlass(Ref<PlayerStackController> stack) {
 engine::Routine CarController::CheckTire(Ref<PlayerStackController> stack) {
     return CheckPieces(std::move(stack), PieceStage::Tire);
 }
-engine::Routine CarController::CheckBodyWorkFinished() { return PieceStageFinished(PieceStage::Bodywork); }
-engine::Routine CarController::CheckGlassFinished() { return PieceStageFinished(PieceStage::Glass); }
-engine::Routine CarController::CheckTireFinished() { return PieceStageFinished(PieceStage::Tire); }
+engine::Routine CarController::CheckBodyWorkFinished() {
+    return PieceStageFinished(PieceStage::Bodywork);
+}
+engine::Routine CarController::CheckGlassFinished() {
+    return PieceStageFinished(PieceStage::Glass);
+}
+engine::Routine CarController::CheckTireFinished() {
+    return PieceStageFinished(PieceStage::Tire);
+}
 
 engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, PieceStage stage) {
     PlayerStackController* carrier = stack.Get();
     if (!carrier) co_return;
-    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(), carrier->stackedMaterials.rend());
+    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(),
+                                            carrier->stackedMaterials.rend());
     if (run.empty()) co_return;
     // The body's own animation would fight the panels flying onto it.
     if (stage == PieceStage::Bodywork)
@@ -366,8 +363,7 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
         view.count = next;
         if (hub) RaiseIfSet(hub->justPutOneMaterial);
         SetCountText(view.count + 1, view.max);
-        if (stage == PieceStage::Bodywork &&
-            view.count < static_cast<int>(bodyWorkObjectsTransparent.size()))
+        if (stage == PieceStage::Bodywork && view.count < static_cast<int>(bodyWorkObjectsTransparent.size()))
             if (SceneObject* preview = bodyWorkObjectsTransparent[static_cast<std::size_t>(view.count)].Get())
                 preview->SetActive(false);
         PayForPart();
@@ -376,7 +372,8 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
 
         const vec3 home = piece->LocalPosition();
         piece->SetPosition(start);
-        if (auto* renderer = piece->GetComponentInChildren<engine::MeshRenderer>(true)) renderer->SetEnabled(true);
+        if (auto* renderer = piece->GetComponentInChildren<engine::MeshRenderer>(true))
+            renderer->SetEnabled(true);
         const Ref<SceneObject> ref(piece);
         engine::TweenManager& tweens = GetWorld().Tweens();
         const float flight = view.flightTime;
@@ -410,15 +407,9 @@ engine::Routine CarController::PieceStageFinished(PieceStage stage) {
     co_await engine::Wait(kPopTime);
     if (UISecondManager* hub = UISecondManager::instance()) {
         switch (stage) {
-        case PieceStage::Bodywork:
-            RaiseIfSet(hub->railMetal);
-            break;
-        case PieceStage::Glass:
-            RaiseIfSet(hub->railGlass);
-            break;
-        case PieceStage::Tire:
-            RaiseIfSet(hub->railTyre);
-            break;
+        case PieceStage::Bodywork: RaiseIfSet(hub->railMetal); break;
+        case PieceStage::Glass: RaiseIfSet(hub->railGlass); break;
+        case PieceStage::Tire: RaiseIfSet(hub->railTyre); break;
         }
     }
     SetBoxTrigger(false);

@@ -10,5 +10,7 @@ class CarGoParking : public engine::Component {
 public:
     bool isCarReady = false;
 
-    static void Describe(engine::Fields<CarGoParking>& f) { f.State("isCarReady", &CarGoParking::isCarReady); }
+    static void Describe(engine::Fields<CarGoParking>& f) {
+        f.State("isCarReady", &CarGoParking::isCarReady);
+    }
 };

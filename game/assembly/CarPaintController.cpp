@@ -34,10 +34,13 @@ void ShowPaintPanel(bool shown) {
 
 void Paint(SceneObject* piece, const MaterialPtr& material) {
     if (!piece) return;
-    if (auto* renderer = piece->GetComponentInChildren<engine::Renderer>(true)) renderer->SetMaterial(material);
+    if (auto* renderer = piece->GetComponentInChildren<engine::Renderer>(true))
+        renderer->SetMaterial(material);
 }
 
-engine::Color MainColor(const MaterialPtr& material) { return material ? material->GetColor() : engine::Color(1.0f); }
+engine::Color MainColor(const MaterialPtr& material) {
+    return material ? material->GetColor() : engine::Color(1.0f);
+}
 
 } // namespace
 
@@ -59,7 +62,9 @@ void CarPaintController::Describe(engine::Fields<CarPaintController>& f) {
     f.Method("ChangeButtonUI", &CarPaintController::ChangeButtonUI);
 }
 
-void CarPaintController::OnCreate() { _carRailController = Owner().GetComponent<CarRailController>(); }
+void CarPaintController::OnCreate() {
+    _carRailController = Owner().GetComponent<CarRailController>();
+}
 
 void CarPaintController::OnFirstFrame() {
     carGoParking = Owner().GetComponent<CarGoParking>();
@@ -67,8 +72,8 @@ void CarPaintController::OnFirstFrame() {
     SceneObject* panel = PaintPanel();
     if (!panel) return;
     const std::array<std::pair<MaterialPtr, MaterialPtr>, 3> choices{{{_firstColor, _firstColorParticle},
-                                                                       {_secondColor, _secondColorParticle},
-                                                                       {_thirdColor, _thirdColorParticle}}};
+                                                                      {_secondColor, _secondColorParticle},
+                                                                      {_thirdColor, _thirdColorParticle}}};
     const Ref<CarPaintController> self(this);
     for (int i = 0; i < 3; ++i) {
         SceneObject* child = panel->GetChild(i);
@@ -129,14 +134,16 @@ void CarPaintController::ColorCarWithColor(MaterialPtr material, MaterialPtr pai
     isAlreadyDone = true;
 }
 
-engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial, MaterialPtr paintingClrParticle) {
+engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial,
+                                             MaterialPtr paintingClrParticle) {
     ParticleColorChanger(paintingClrParticle);
     if (engine::ParticleSystem* bubbles = BubbleJigglyParticleEffect.Get()) bubbles->Play();
     CarController* car = carController.Get();
     RailController* rail = car ? car->railController.Get() : nullptr;
     SceneObject* machine = rail ? rail->paintMachine.Get() : nullptr;
     if (machine) {
-        if (auto* anim = machine->GetComponent<engine::Animator>()) anim->SetBool(TagManager::WALKING_BOOL_ANIM, true);
+        if (auto* anim = machine->GetComponent<engine::Animator>())
+            anim->SetBool(TagManager::WALKING_BOOL_ANIM, true);
         if (auto* mesh = machine->GetComponentInChildren<engine::SkinnedMesh>())
             mesh->SetMaterial(1, paintingColorMaterial);
     }
@@ -152,7 +159,8 @@ engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial, 
     car = carController.Get();
     rail = car ? car->railController.Get() : nullptr;
     if (SceneObject* m = rail ? rail->paintMachine.Get() : nullptr)
-        if (auto* anim = m->GetComponent<engine::Animator>()) anim->SetBool(TagManager::WALKING_BOOL_ANIM, false);
+        if (auto* anim = m->GetComponent<engine::Animator>())
+            anim->SetBool(TagManager::WALKING_BOOL_ANIM, false);
     if (rail && !rail->particles.empty())
         if (engine::ParticleSystem* spray = rail->particles[0].Get()) spray->Stop();
     if (engine::ParticleSystem* bubbles = BubbleJigglyParticleEffect.Get()) bubbles->Stop();

@@ -49,7 +49,8 @@ bool CarRailController::MoveTo(RailController& rail, int target) {
     if (!place || !behind || !at || !place->isEmpty) return false;
     if (target == RailController::kEnginePlace + 1)
         if (engine::Collider* sway = SwayChainCollider.Get()) sway->SetEnabled(true);
-    if (CarController* car = carController.Get() ? carController.Get() : Owner().GetComponent<CarController>())
+    if (CarController* car =
+            carController.Get() ? carController.Get() : Owner().GetComponent<CarController>())
         car->SetBoxTrigger(false);
     place->isEmpty = false;
     behind->isEmpty = true;
@@ -70,21 +71,16 @@ void CarRailController::Arrived(int place) {
     CarController* car = carController.Get() ? carController.Get() : Owner().GetComponent<CarController>();
     if (!car) return;
     switch (place) {
-    case 1:
-        car->ProgressStartHandler();
-        break;
+    case 1: car->ProgressStartHandler(); break;
     case 2:
     case 3:
-    case 4:
-        car->OpenPartStation(static_cast<FirstSectionItems>(place));
-        break;
+    case 4: car->OpenPartStation(static_cast<FirstSectionItems>(place)); break;
     case RailController::kPaintPlace:
         car->SetBoxTrigger(true);
         car->levelMachine = FirstSectionItems::f_level5;
         car->isPaintable = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -29,12 +29,14 @@ protected:
         std::vector<L> parts(static_cast<std::size_t>(count), level);
         Carry(stack, parts);
         Enter(stack.Owner(), car.Owner());
-        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0) << "stage of level " << int(level);
+        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0)
+            << "stage of level " << int(level);
         Leave(stack.Owner());
     }
     std::vector<std::string> StackNames(const PlayerStackController& stack) {
         std::vector<std::string> names;
-        for (const auto& i : stack.stackedMaterials) names.push_back(i ? i->name : "<dead>");
+        for (const auto& i : stack.stackedMaterials)
+            names.push_back(i ? i->name : "<dead>");
         return names;
     }
 
@@ -204,8 +206,10 @@ TEST_F(CarBuild, AWholeCarGoesThroughEveryStageToThePaintPlace) {
     EXPECT_TRUE(car.isPaintable);
     EXPECT_EQ(car.Owner().Position(), PlaceAt(*rail.rail, 5));
     EXPECT_TRUE(car.BoxTrigger()->IsEnabled());
-    for (const auto& t : car.tireObjects) EXPECT_TRUE(t->GetComponent<engine::MeshRenderer>()->IsEnabled());
-    for (const auto& w : car.glassObjects) EXPECT_TRUE(w->GetComponent<engine::MeshRenderer>()->IsEnabled());
+    for (const auto& t : car.tireObjects)
+        EXPECT_TRUE(t->GetComponent<engine::MeshRenderer>()->IsEnabled());
+    for (const auto& w : car.glassObjects)
+        EXPECT_TRUE(w->GetComponent<engine::MeshRenderer>()->IsEnabled());
     EXPECT_EQ(raised.n["railEngine"], 1);
     EXPECT_EQ(raised.n["railMetal"], 1);
     EXPECT_EQ(raised.n["railGlass"], 1);

@@ -22,7 +22,8 @@ protected:
         // A stage without pieces still needs one matching part brought to close it.
         Carry(stack, std::vector<L>(static_cast<std::size_t>(std::max(count, 1)), level));
         Enter(stack.Owner(), car.Owner());
-        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0) << "stage of level " << int(level);
+        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0)
+            << "stage of level " << int(level);
         Leave(stack.Owner());
     }
     // A car of `model` built on a rail of its own and standing at its paint place.
@@ -126,14 +127,17 @@ TEST_F(PaintStation, ADestroyedCarTakesItsThreeButtonListenersWithIt) {
     ASSERT_GE(FramesUntil([&] { return !Cars().empty(); }), 0);
     Frames(1);
     r.rail->SetEnabled(false);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ColorButton(i).ListenerCount(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ColorButton(i).ListenerCount(), 1u);
     CarController* car = OnlyCar();
     ASSERT_TRUE(car);
     Enter(stack.Owner(), car->Owner());
     world.Destroy(car->Owner());
     Frames(1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ColorButton(i).ListenerCount(), 0u);
-    for (int i = 0; i < 3; ++i) ColorButton(i).Invoke(); // reaches nobody
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ColorButton(i).ListenerCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+        ColorButton(i).Invoke(); // reaches nobody
     Frames(2);
     EXPECT_TRUE(Cars().empty());
 }
