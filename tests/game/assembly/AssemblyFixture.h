@@ -3,6 +3,7 @@
 #include "engine/physics/MovingBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/SwayChain.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/assembly/CarController.h"

@@ -114,6 +114,29 @@ TEST_F(CarBuild, TheTakenPartLeavesItsStackTweensEvenMidFlightAndTheFlyingPieceL
     EXPECT_FALSE(pieceRef) << "gone 0.05 s after its landing";
 }
 
+TEST_F(CarBuild, APartTakenInTheMiddleOfItsJumpOntoTheStackStopsWhereTheCarTookIt) {
+    CarController& car = CarAtEngine(Model{3, 2, 2, 4});
+    PlayerStackController& stack = ReadyPlayer();
+    BuildStage(stack, car, L::f_level1, 3, L::f_level2);
+    SceneObject& part = Part(L::f_level2, "Panel");
+    part.SetPosition(stack.Owner().Position() + vec3(3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(stack.AddItem(part, 0.5f));
+    Frames(5); // a third of the way through its jump home
+    const vec3 midFlight = part.Position();
+    ASSERT_GT(glm::length(midFlight - stack.Slot(0)->Position()), 0.5f) << "still on its way";
+    // The car's routine runs at once up to its first wait, so the hand-over happens inside this call.
+    car.isInTrigger = true;
+    car.CheckProgress(&stack);
+    EXPECT_TRUE(stack.stackedMaterials.empty());
+    EXPECT_EQ(part.Parent(), nullptr) << "no longer under the stack's slot";
+    EXPECT_EQ(world.Tweens().Kill(Ref<engine::Object>(&part)), 0) << "the stack's jump and turn ended at the take";
+    EXPECT_NEAR(glm::length(part.Position() - midFlight), 0.0f, 1e-5f) << "it stays where the car took it";
+    const Ref<SceneObject> taken(&part);
+    Frames(1);
+    EXPECT_FALSE(taken) << "and is gone at the end of the frame: the car's own panel flies instead";
+    EXPECT_TRUE(car.bodyWorkObjects[0]->GetComponent<engine::MeshRenderer>()->IsEnabled());
+}
+
 TEST_F(CarBuild, AMixedStackIsSkippedWithoutDelay) {
     CarController& car = CarAtEngine();
     PlayerStackController& stack = ReadyPlayer();
