@@ -1,6 +1,7 @@
 #include "game/assembly/CarController.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +12,7 @@
 #include "game/assembly/CarRailController.h"
 #include "game/assembly/RailController.h"
 #include "game/core/Events.h"
+#include "game/core/Sounds.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 #include "game/player/ItemController.h"
@@ -158,6 +160,7 @@ void CarController::CarPopUp() {
 }
 
 void CarController::LastPopUp() {
+    engine::AudioSource::PlayFrom(*this, Sounds::kCarPop);
     engine::TweenManager& tweens = GetWorld().Tweens();
     const Ref<SceneObject> car(&Owner());
     const vec3 scale = Owner().LocalScale();
@@ -263,6 +266,7 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
 void CarController::EngineLanding(Ref<SceneObject> piece) {
     Events::MaterialStackedEvent.Invoke();
     CarPopUp();
+    engine::AudioSource::PlayFrom(*this, Sounds::kFit);
     SceneObject* p = piece.Get();
     if (!p) return;
     UISecondManager* hub = UISecondManager::instance();
@@ -395,6 +399,7 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
 void CarController::PieceLanding(Ref<SceneObject> piece) {
     Events::MaterialStackedEvent.Invoke();
     CarPopUp();
+    engine::AudioSource::PlayFrom(*this, Sounds::kFit);
     SceneObject* p = piece.Get();
     const SceneObject* puff = particlePrefab.Get();
     if (!p || !puff) return;

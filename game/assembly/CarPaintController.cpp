@@ -1,6 +1,7 @@
 #include "game/assembly/CarPaintController.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -14,6 +15,7 @@
 #include "game/assembly/CarGoParking.h"
 #include "game/assembly/CarRailController.h"
 #include "game/assembly/RailController.h"
+#include "game/core/Sounds.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 
@@ -148,6 +150,7 @@ engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial,
             mesh->SetMaterial(1, paintingColorMaterial);
     }
     OpenParticles(paintingClrParticle);
+    engine::AudioSource::PlayFrom(*this, Sounds::kSpray);
     const std::size_t pieces = car ? car->bodyWorkObjects.size() : 0;
     for (std::size_t i = 0; i < pieces; ++i) {
         car = carController.Get();

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ void Seed(const std::string& save) {
 struct Checkpoint {
     json world;
     json save;
+    std::map<std::string, int> cues; // how often each sound cue played
 };
 
 // A run of the script from a freshly seeded save, stopped after `frames`.
@@ -61,9 +63,10 @@ Checkpoint RunTo(const testing_support::TempDir& dir, long frames) {
     const std::string save = dir.File("save" + std::to_string(frames) + ".db");
     const std::string dump = dir.File("world" + std::to_string(frames) + ".json");
     Seed(save);
-    const Result r =
-        testing_support::RunFactory("--headless --quiet --frames " + std::to_string(frames) + " --save " +
-                                    save + " --input " + Script() + " --dump-world " + dump);
+    const std::string audio = dir.File("audio" + std::to_string(frames) + ".jsonl");
+    const Result r = testing_support::RunFactory("--headless --quiet --frames " + std::to_string(frames) +
+                                                 " --save " + save + " --input " + Script() +
+                                                 " --dump-world " + dump + " --audio-log " + audio);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("factory: input:"), std::string::npos) << r.out;
     Checkpoint c;
@@ -71,6 +74,11 @@ Checkpoint RunTo(const testing_support::TempDir& dir, long frames) {
     c.world = json::parse(in, nullptr, false);
     const Result s = testing_support::RunFactory("--dump-save " + save);
     c.save = json::parse(s.out, nullptr, false);
+    std::ifstream lines(audio);
+    for (std::string line; std::getline(lines, line);) {
+        const json cue = json::parse(line, nullptr, false);
+        if (cue.is_object() && cue.contains("cue")) ++c.cues[cue["cue"].get<std::string>()];
+    }
     return c;
 }
 
@@ -201,6 +209,9 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_FALSE(Active(painted, "AssemblyUI/PaintOptions"));
     EXPECT_EQ(FreePlaces(painted), (std::vector<bool>{false, false, true, true, true, false}));
     EXPECT_EQ(Money(painted), kSeededMoney + kPartsOfModelOne) << "painting pays nothing";
+    EXPECT_EQ(painted.cues.at("fit"), kPartsOfModelOne) << "a fit for every part landing";
+    EXPECT_EQ(painted.cues.at("carpop"), 4) << "one pop per stage";
+    EXPECT_EQ(painted.cues.at("spray"), 1);
     const json* shell = nullptr;
     for (const json& o : painted.world["objects"])
         if (o["path"] == "CarSaloon/Shell" && o["position"][0].get<float>() > 20.0f) shell = &o;
