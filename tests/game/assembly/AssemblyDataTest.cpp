@@ -145,6 +145,16 @@ TEST(AssemblyScene, RailOneStandsBesideTheMachinesWiredToItsPlacesPaintMachineAn
         EXPECT_TRUE(hub->paintOptionsUI->GetChild(i)->GetComponent<engine::Button>());
     for (const char* machine : {"Machine", "BodyPress", "GlassCutter", "TireMould"})
         EXPECT_TRUE(world.FindObject(machine)) << machine;
+    // Rails 2 and 3 wait, switched off, for their unlocks, each with the next car model.
+    for (const char* name : {"Rail2", "Rail3"}) {
+        SceneObject* other = world.FindObject(name);
+        ASSERT_TRUE(other) << name;
+        EXPECT_FALSE(other->ActiveSelf()) << name;
+        auto* r = other->GetComponent<RailController>();
+        ASSERT_TRUE(r && r->carObject) << name;
+        EXPECT_NE(r->carObject.Get(), rail->carObject.Get()) << name;
+        EXPECT_EQ(r->railPlaces.size(), 6u) << name;
+    }
     // The rail runs east of the machine column, beside the body press and the glass cutter.
     EXPECT_GT(rail->railPlaces[0].carPositions->Position().x,
               world.FindObject("BodyPress/OutputZone")->Position().x);
