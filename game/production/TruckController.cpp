@@ -6,6 +6,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSystem.h"
 #include "game/production/MaterialPlaceController.h"
 
@@ -20,6 +21,8 @@ void TruckController::Describe(engine::Fields<TruckController>& f) {
     f.Field("instantiatePos", &TruckController::instantiatePos)
         .Field("materialPrefab", &TruckController::materialPrefab)
         .Field("maxPackageCount", &TruckController::maxPackageCount);
+    f.State("isTruckAlreadyMoving", &TruckController::isTruckAlreadyMoving)
+        .State("createdPackageCount", &TruckController::createdPackageCount);
 }
 
 void TruckController::OnFirstFrame() {
@@ -75,6 +78,7 @@ void TruckController::PackageLanded(engine::Ref<engine::SceneObject> package) {
     StackSystem* grid = _stackSystem.Get();
     engine::SceneObject* drop = grid ? grid->materialDropPos.Get() : nullptr;
     if (!place || !drop || !package) return;
+    ItemHandOver::Take(*package, package->Parent());
     place->singleMaterial.push_back(package);
     // The pile may have shrunk during the flight; the package lands on the cell that is next now.
     package->SetPosition(drop->Position());

@@ -22,6 +22,7 @@
 // stand past the 1 s hold, then a click on the speed button of the panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -84,13 +85,9 @@ public:
     }
 
     // The fields of the first component of a type on the object at `path` (null when missing).
-    const json* Fields(const std::string& path, const std::string& type) const {
-        const json* o = Object(path);
-        if (!o) return nullptr;
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return &c["fields"];
-        return nullptr;
-    }
+    const json* Fields(const std::string& path, const std::string& type) const { return Part(path, type, "fields"); }
+    // Its runtime state: what the run made of it, not what the scene file set.
+    const json* State(const std::string& path, const std::string& type) const { return Part(path, type, "state"); }
 
     std::vector<const json*> Tagged(const std::string& tag) const {
         std::vector<const json*> out;
@@ -112,6 +109,14 @@ public:
     }
 
 private:
+    const json* Part(const std::string& path, const std::string& type, const char* part) const {
+        const json* o = Object(path);
+        if (!o) return nullptr;
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return c.contains(part) ? &c[part] : nullptr;
+        return nullptr;
+    }
+
     json doc_;
     std::multimap<std::string, const json*> byPath_;
 };
@@ -122,7 +127,17 @@ std::string LevelOf(const json& item, const std::string& field) {
     return "(no ItemController)";
 }
 
+float Distance(const json& a, const json& b) {
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = a[axis].get<float>() - b[axis].get<float>();
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
 // What the player carries, slot by slot of the normal slot list: the items parented to each slot.
+// A carried item must also be where its slot is, not merely listed under it.
 std::vector<std::vector<const json*>> Carried(const Dump& dump) {
     std::vector<std::vector<const json*>> slots;
     const json* stack = dump.Fields("Player", "PlayerStackController");
@@ -133,7 +148,12 @@ std::vector<std::vector<const json*>> Carried(const Dump& dump) {
             for (const json* child : dump.ChildrenOf(slot.get<std::string>()))
                 if (child->contains("components"))
                     for (const json& c : (*child)["components"])
-                        if (c["type"] == "ItemController") items.push_back(child);
+                        if (c["type"] == "ItemController") {
+                            items.push_back(child);
+                            const json* seat = dump.Object(slot.get<std::string>());
+                            EXPECT_TRUE(seat && Distance((*child)["position"], (*seat)["position"]) < 1e-3f)
+                                << (*child)["path"] << " at " << (*child)["position"] << " is not in its slot";
+                        }
         slots.push_back(items);
     }
     return slots;
@@ -220,6 +240,13 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
             }
         }
         EXPECT_EQ(carried, capacity);
+        // The stack's own list names the same items, bottom first, and its capacity is the base one.
+        const json* held = during.State("Player", "PlayerStackController");
+        ASSERT_TRUE(held);
+        EXPECT_EQ((*held)["maxStackCount"], capacity);
+        ASSERT_EQ((*held)["stackedMaterials"].size(), static_cast<std::size_t>(capacity));
+        for (int i = 0; i < capacity; ++i)
+            EXPECT_EQ((*held)["stackedMaterials"][i], (*slots[static_cast<std::size_t>(i)][0])["path"]) << "slot " << i;
         EXPECT_EQ(onPile + static_cast<std::size_t>(carried), static_cast<std::size_t>(packages))
             << "a whole delivery, part of it picked up";
         EXPECT_EQ(during.Tagged("convertable").size(), static_cast<std::size_t>(packages)) << "nothing else is raw";
@@ -262,10 +289,13 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
 
         const json* machine = after.Fields("Machine", "MachineController");
         const json* output = after.Fields("Machine/OutputZone", "GetMaterialFromMachine");
-        const json* belt = after.Fields("Machine/Belt", "UVAnimationMachine");
+        const json* belt = after.State("Machine/Belt", "UVAnimationMachine");
         const json* station = after.Fields("Machine/UpgradeStation", "MachineUpgradeUIOpener");
         ASSERT_TRUE(machine && output && belt && station);
         EXPECT_TRUE((*machine)["convertedMaterials"].empty()) << "every block was pressed";
+        const json* press = after.State("Machine", "MachineController");
+        ASSERT_TRUE(press);
+        EXPECT_EQ((*press)["isMachineWorking"], false) << "idle once its input ran out";
         EXPECT_TRUE((*output)["singleMaterial"].empty()) << "every part was taken";
         EXPECT_GT((*belt)["offSet"].get<float>(), 0.0f) << "the belt scrolled while the press worked";
         EXPECT_EQ((*input)["maxConvertedMaterial"].get<int>(), (*station)["machineMaxStackCountStartValue"].get<int>())
