@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/SqliteStore.h"
 #include "support/RunFactory.h"
 #include "support/TempDir.h"
 
@@ -48,6 +49,22 @@ std::string Script(const std::string& name) { return std::string(FACTORY_SOURCE_
 Result Play(const std::string& script, long frames, const std::string& save, const std::string& dumpPath) {
     return Run("--headless --fresh --frames " + std::to_string(frames) + " --save " + save + " --input " +
                Script(script) + " --dump-world " + dumpPath);
+}
+
+// The same from a save that holds only "caruretildi", as after the first car was built: the
+// upgrade stations are revealed from the start.
+Result PlayAfterTheFirstCar(const std::string& script, long frames, const std::string& save,
+                            const std::string& dumpPath) {
+    std::string message;
+    auto store = engine::SqliteStore::Open(save, &message);
+    EXPECT_TRUE(store && message.empty()) << message;
+    if (store) {
+        store->SetInt("caruretildi", 1);
+        store->Flush();
+    }
+    store.reset();
+    return Run("--headless --frames " + std::to_string(frames) + " --save " + save + " --input " + Script(script) +
+               " --dump-world " + dumpPath);
 }
 
 json ReadJson(const std::string& path) {
@@ -299,7 +316,7 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         EXPECT_TRUE((*output)["singleMaterial"].empty()) << "every part was taken";
         EXPECT_GT((*belt)["offSet"].get<float>(), 0.0f) << "the belt scrolled while the press worked";
         EXPECT_EQ((*input)["maxConvertedMaterial"].get<int>(), (*station)["machineMaxStackCountStartValue"].get<int>())
-            << "the station applied capacity level 0 to the input zone";
+            << "the input zone's capacity is the one the station applies at level 0 once revealed";
 
         const json* pile = after.Fields("MaterialPlace", "MaterialPlaceController");
         ASSERT_TRUE(pile);
@@ -315,27 +332,31 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         EXPECT_TRUE((*full)["active"].get<bool>());
     }
 
-    // The upgrade stations' keys, as the desk, the movement and the press station write them when
-    // they come to life; the purchase keys stay absent since nothing was bought.
+    // No car was built: the upgrade stations stay hidden, so the starting money cannot go on
+    // upgrades, and they never came to life to write their keys. The movement writes its own.
     const json save = SaveKeys(dir.File("end.db"));
     ASSERT_TRUE(save.is_object()) << "the save dumps as JSON";
     const json* station = after.Fields("Machine/UpgradeStation", "MachineUpgradeUIOpener");
     ASSERT_TRUE(station);
     const std::string name = (*station)["machine_upgrade_name"].get<std::string>();
     ASSERT_FALSE(name.empty());
-    EXPECT_EQ(Key(save, "maxCollectedLevel"), Entry("int", 0)) << save.dump(1);
+    for (const char* hidden : {"Machine/UpgradeStation", "UpgradeDesk"}) {
+        const json* o = after.Object(hidden);
+        ASSERT_TRUE(o) << hidden;
+        EXPECT_FALSE((*o)["active"].get<bool>()) << hidden << " is hidden until the first car";
+    }
     EXPECT_EQ(Key(save, "speedUpgrade"), Entry("float", 0.0)) << save.dump(1);
-    EXPECT_EQ(Key(save, "maxCollectedLevel" + name), Entry("int", 0)) << save.dump(1);
-    EXPECT_EQ(Key(save, "upgSpeed" + name), Entry("int", 0)) << save.dump(1);
-    for (const std::string& unbought : {std::string("upgradeSpeed"), std::string("maxCollected"),
-                                        "speedUpgrade" + name, "maxCollected" + name})
-        EXPECT_FALSE(save.contains(unbought)) << unbought;
+    EXPECT_FALSE(save.contains("caruretildi"));
+    for (const std::string& unwritten :
+         {std::string("maxCollectedLevel"), "maxCollectedLevel" + name, "upgSpeed" + name, std::string("upgradeSpeed"),
+          std::string("maxCollected"), "speedUpgrade" + name, "maxCollected" + name})
+        EXPECT_FALSE(save.contains(unwritten)) << unwritten;
     EXPECT_EQ(Key(save, "Score"), Entry("int", 90));
 }
 
 TEST(WorkshopRun, CharacterDeskSellsACapacityLevelThroughItsPanel) {
     testing_support::TempDir dir;
-    const Result r = Play("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
+    const Result r = PlayAfterTheFirstCar("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
     ExpectCleanRun(r);
     EXPECT_NE(r.out.find("money: 40"), std::string::npos) << "the capacity level cost 50: " << r.out;
     // 40 left is below the speed level's 50: the purchase turned the speed button off.
@@ -367,7 +388,7 @@ TEST(WorkshopRun, CharacterDeskSellsACapacityLevelThroughItsPanel) {
 
 TEST(WorkshopRun, PressStationOpensAfterTheHoldAndSellsASpeedLevel) {
     testing_support::TempDir dir;
-    const Result r = Play("workshop_press_station.jsonl", 370, dir.File("p.db"), dir.File("world.json"));
+    const Result r = PlayAfterTheFirstCar("workshop_press_station.jsonl", 370, dir.File("p.db"), dir.File("world.json"));
     ExpectCleanRun(r);
     EXPECT_EQ(r.out.find("factory: input:"), std::string::npos) << "the panel's button was live: " << r.out;
     EXPECT_NE(r.out.find("money: 40"), std::string::npos) << r.out;
@@ -394,4 +415,18 @@ TEST(WorkshopRun, PressStationOpensAfterTheHoldAndSellsASpeedLevel) {
     ASSERT_TRUE(level && price);
     EXPECT_EQ((*level)["text"], "1");
     EXPECT_EQ((*price)["text"], "100") << "the next speed level's price";
+}
+
+TEST(WorkshopRun, UpgradeStationsWaitForTheFirstCar) {
+    testing_support::TempDir dir;
+    // The desk's walk and clicks on a new game: the desk is not there, nothing is sold.
+    const Result r = Play("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
+    ExpectCleanRun(r);
+    EXPECT_NE(r.out.find("no active, interactable button at \"UI/CharacterUpgradePanel/CapacityButton\""),
+              std::string::npos)
+        << r.out;
+    const json save = SaveKeys(dir.File("p.db"));
+    ASSERT_TRUE(save.is_object());
+    EXPECT_EQ(Key(save, "Score"), Entry("int", 90)) << "the starting money is kept for the machines";
+    EXPECT_FALSE(save.contains("maxCollected"));
 }
