@@ -322,6 +322,11 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         ASSERT_TRUE(pile);
         const std::size_t onPile = (*pile)["singleMaterial"].size();
         EXPECT_GE(onPile, static_cast<std::size_t>(packages)) << "the truck came back and refilled the pile";
+        const json* truckState = after.State("MaterialPlace/Truck", "TruckController");
+        const json* binState = after.State("TrashCan", "TrashCanController");
+        ASSERT_TRUE(truckState && binState);
+        EXPECT_EQ((*truckState)["isTruckAlreadyMoving"], false) << "parked again after the refill";
+        EXPECT_EQ((*binState)["_time"], 0.0) << "the player never stood in the bin";
         EXPECT_EQ(after.Tagged("convertable").size(), onPile) << "the pressed blocks were destroyed";
 
         const json* player = after.Object("Player");
