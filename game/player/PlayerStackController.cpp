@@ -10,6 +10,8 @@
 #include "game/core/UISecondManager.h"
 #include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 
@@ -108,6 +110,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
     if (!slot) return false;
     ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
+    engine::AudioSource::PlayFrom(*this, Sounds::kPickup, Sounds::RunPitch(Count() - 1));
     Events::MaterialStackedEvent.Invoke();
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
     return true;

@@ -13,6 +13,8 @@
 #include "game/production/AddMaterialToMachine.h"
 #include "game/production/GetMaterialFromMachine.h"
 #include "game/production/UVAnimationMachine.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ void MachineController::Press_Finished() {
     engine::SceneObject* product = firstBox.Get();
     if (!raw || !product) return;
     itemInPress_ = false;
+    engine::AudioSource::PlayFrom(*this, Sounds::kPress);
     engine::World& world = GetWorld();
     engine::SceneObject& part =
         world.Instantiate(*product, raw->Position(), engine::kIdentityRotation, nullptr);
