@@ -82,6 +82,27 @@ TEST_F(HandOver, BlockTakenDuringItsJumpIntoTheStackLandsOnTheInputPile) {
     EXPECT_LT(Distance(*block, cell0), kNear) << "on the input pile's first cell";
 }
 
+// A worker's stack hands over the same way.
+TEST_F(HandOver, BlockTakenDuringItsJumpIntoAWorkersStackLandsOnTheInputPile) {
+    Machine m = MakeMachine(vec3(0.0f, 0.0f, 10.0f), SecondSectionItems::s_level1);
+    m.machine->SetEnabled(false);
+    Place p = MaterialPlace(vec3(-10.0f, 0.0f, 0.0f), 1, 5.0f, {ItemRef(SecondSectionItems::s_level1)});
+    AIStakeController& worker = Worker();
+    Frames(1);
+    const vec3 cell0 = m.inputDrop->Position();
+    const Ref<SceneObject> block = p.place->singleMaterial.back();
+
+    Enter(worker.Owner(), p.place->Owner());
+    ASSERT_EQ(worker.Count(), 1);
+    Enter(worker.Owner(), m.input->Owner());
+    ASSERT_EQ(worker.Count(), 0);
+    ASSERT_EQ(m.machine->convertedMaterials.size(), 1u);
+
+    Seconds(0.5f);
+    EXPECT_EQ(block->Parent(), nullptr);
+    EXPECT_LT(Distance(*block, cell0), kNear) << "on the input pile's first cell";
+}
+
 // The same for the bin: an item still jumping into its slot when the bin throws it lands in the
 // bin and is destroyed there.
 TEST_F(HandOver, ItemThrownDuringItsJumpIntoTheStackLandsInTheBin) {
