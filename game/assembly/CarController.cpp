@@ -202,9 +202,8 @@ bool CarController::Matches(const SceneObject& item) const {
 }
 
 bool CarController::TakePart(PlayerStackController& stack, SceneObject& item) {
-    if (!stack.TakeItem(item, nullptr)) return false;
-    GetWorld().Tweens().Kill(Ref<engine::Object>(&item));
-    return true;
+    // The stack's take hands the part over through ItemHandOver::Take.
+    return stack.TakeItem(item, nullptr);
 }
 
 void CarController::PayForPart() {
