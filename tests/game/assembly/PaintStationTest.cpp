@@ -142,6 +142,29 @@ TEST_F(PaintStation, ADestroyedCarTakesItsThreeButtonListenersWithIt) {
     EXPECT_TRUE(Cars().empty());
 }
 
+TEST_F(PaintStation, APlayerWaitingAtThePaintPlaceSeesThePanelOpenAsTheCarArrives) {
+    PlayerStackController& stack = ReadyPlayer();
+    Rail r = MakeRail(Model{3, 1, 1, 1});
+    CarController* car = nullptr;
+    ASSERT_GE(FramesUntil([&] {
+                  car = OnlyCar();
+                  return car && car->levelMachine == L::f_level1;
+              }),
+              0);
+    r.rail->SetEnabled(false);
+    BuildStage(stack, *car, L::f_level1, 3, L::f_level2);
+    BuildStage(stack, *car, L::f_level2, 1, L::f_level3);
+    BuildStage(stack, *car, L::f_level3, 1, L::f_level4);
+    Carry(stack, {L::f_level4});
+    Enter(stack.Owner(), car->Owner());
+    ASSERT_GE(FramesUntil([&] { return car->_currentCarProgress == CarProgress::progress_5; }), 0);
+    EXPECT_FALSE(panel->ActiveSelf()) << "built, but still at the tire place with its box trigger off";
+    Teleport(stack.Owner(), PlaceAt(*r.rail, 5));
+    ASSERT_GE(FramesUntil([&] { return car->isPaintable; }), 0);
+    Frames(2);
+    EXPECT_TRUE(panel->ActiveSelf()) << "the box trigger coming on around the player counts as an enter";
+}
+
 TEST_F(PaintStation, LeavingAnyCarHidesThePanel) {
     PlayerStackController& stack = ReadyPlayer();
     CarController& car = BuiltCar(stack, Model{3, 1, 1, 1}, vec3(0.0f), "Rail");
