@@ -243,3 +243,22 @@ TEST_F(CarBuild, AWholeCarGoesThroughEveryStageToThePaintPlace) {
     Frames(120);
     EXPECT_EQ(Score(), 13) << "one per part";
 }
+
+TEST_F(CarBuild, TheShippedSportsModelPaysTwoForEachPartOfItsSixPartEngine) {
+    std::vector<engine::LoadError> errors;
+    SceneObject* sports = world.Assets().LoadTemplate("templates/car_3.json", errors);
+    ASSERT_TRUE(sports) << engine::JoinErrors(errors);
+    rail = MakeRail(Model{});
+    rail.rail->carObject = sports;
+    ASSERT_GE(FramesUntil([&] { return !Cars().empty() && Cars()[0]->levelMachine == L::f_level1; }), 0);
+    CarController& car = *Cars()[0];
+    EXPECT_EQ(car._maxEngineCount, 6);
+    EXPECT_EQ(CountText(car), "0 / 6");
+    PlayerStackController& stack = ReadyPlayer();
+    BuildStage(stack, car, L::f_level1, 6, L::f_level2);
+    for (SceneObject* l : hub->moneyCreationField->Children())
+        EXPECT_EQ(l->GetComponent<engine::Text>()->GetText(), "+2");
+    EXPECT_EQ(CountText(car), "0 / 5") << "five panels";
+    Frames(120);
+    EXPECT_EQ(Score(), 12);
+}
