@@ -244,7 +244,7 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
         const vec3 start = anchor->Position() + vec3(0.0f, 0.0f, 1.0f);
         GetWorld().Destroy(*item);
         if (const SceneObject* prefab = hub->engineSinglePref.Get()) {
-            SceneObject& piece = GetWorld().Instantiate(*prefab, start, engine::quat(1, 0, 0, 0), bay);
+            SceneObject& piece = GetWorld().Instantiate(*prefab, start, engine::kIdentityRotation, bay);
             const Ref<SceneObject> ref(&piece);
             engine::TweenManager& tweens = GetWorld().Tweens();
             tweens.LocalRotation(ref, vec3(0.0f), progressionTime);
@@ -271,7 +271,7 @@ void CarController::EngineLanding(Ref<SceneObject> piece) {
     UISecondManager* hub = UISecondManager::instance();
     const SceneObject* puff = particlePrefab.Get();
     if (puff && hub && hub->boxParent)
-        GetWorld().Instantiate(*puff, p->Position(), engine::quat(1, 0, 0, 0), hub->boxParent.Get());
+        GetWorld().Instantiate(*puff, p->Position(), engine::kIdentityRotation, hub->boxParent.Get());
     SetFillLine(FillLine() + kFillLineStep);
     GetWorld().Destroy(*p, kEnginePieceDestroyDelay);
 }
