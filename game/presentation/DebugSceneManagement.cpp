@@ -20,6 +20,9 @@ std::string Format(const engine::vec2& v) {
 void DebugSceneManagement::Describe(engine::Fields<DebugSceneManagement>& f) {
     f.Field("buttonPrefab", &DebugSceneManagement::buttonPrefab)
         .Field("contentObject", &DebugSceneManagement::contentObject);
+    f.State("debugController", &DebugSceneManagement::debugController)
+        .State("startPos", &DebugSceneManagement::startPos)
+        .State("endPos", &DebugSceneManagement::endPos);
     f.Method("Clicked", &DebugSceneManagement::Clicked).Method("ItemLoadScene", &DebugSceneManagement::ItemLoadScene);
 }
 
