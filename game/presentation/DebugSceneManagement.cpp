@@ -53,13 +53,13 @@ void DebugSceneManagement::Clicked() {
         const engine::Ref<DebugSceneManagement> self(this);
         for (int x = 0; x < world.scenes.Count(); ++x) {
             engine::SceneObject& item = world.Instantiate(*prefab, content);
-            if (auto* button = item.GetComponentInChildren<engine::Button>())
+            if (auto* button = item.GetComponentInChildren<engine::Button>(true))
                 button->AddListener(
                     [self, x] {
                         if (DebugSceneManagement* s = self.Get()) s->ItemLoadScene(x);
                     },
                     this);
-            if (auto* label = item.GetComponentInChildren<engine::Text>())
+            if (auto* label = item.GetComponentInChildren<engine::Text>(true))
                 label->SetText("Level " + std::to_string(x + 1));
             if (DebugController* controller = debugController.Get()) controller->AddList(&item);
         }
