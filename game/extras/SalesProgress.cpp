@@ -11,7 +11,7 @@
 void SalesProgress::Describe(engine::Fields<SalesProgress>& f) {
     f.Field("carsSoldMilestones", &SalesProgress::carsSoldMilestones)
         .Field("startRank", &SalesProgress::startRank)
-        .Field("ranksPerCar", &SalesProgress::ranksPerCar)
+        .Field("carsPerRank", &SalesProgress::carsPerRank)
         .Field("leaderBoard", &SalesProgress::leaderBoard)
         .Field("leaderboardPanel", &SalesProgress::leaderboardPanel)
         .Field("saleEffectTag", &SalesProgress::saleEffectTag)
@@ -68,8 +68,8 @@ void SalesProgress::StopListening() {
 }
 
 int SalesProgress::Rank() const {
-    const long long rank = static_cast<long long>(startRank) - static_cast<long long>(ranksPerCar) * carsSold;
-    return static_cast<int>(std::clamp<long long>(rank, 1, std::max(1, startRank)));
+    const int gained = carsSold / std::max(1, carsPerRank);
+    return std::clamp(startRank - gained, 1, std::max(1, startRank));
 }
 
 void SalesProgress::CarSold() {

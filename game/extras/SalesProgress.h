@@ -30,9 +30,10 @@ public:
 
     // Sales counts that complete a level, rising.
     std::vector<int> carsSoldMilestones;
-    // Leaderboard position with nothing sold, and how many places each sale gains.
-    int startRank = 600;
-    int ranksPerCar = 5;
+    // Leaderboard position with nothing sold, and how many sales gain one place. The list builds a
+    // row for every place above the player's, so the start stays within the leaderboard's length.
+    int startRank = 29;
+    int carsPerRank = 3;
     engine::Ref<LeaderBoardManager> leaderBoard;
     // The panel holding the leaderboard, shown by ShowLeaderboard.
     engine::Ref<engine::SceneObject> leaderboardPanel;
