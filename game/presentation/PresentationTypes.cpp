@@ -1,5 +1,6 @@
 #include "engine/core/ComponentType.h"
 #include "game/GameTypes.h"
+#include "game/presentation/BlendShapeHinge.h"
 #include "game/presentation/DebugController.h"
 #include "game/presentation/DebugMenu.h"
 #include "game/presentation/DebugSceneManagement.h"
@@ -9,6 +10,7 @@
 
 void RegisterPresentationGameTypes() {
     auto& types = engine::TypeRegistry::Instance();
+    types.Register<BlendShapeHinge>("BlendShapeHinge");
     types.Register<DebugController>("DebugController");
     types.Register<DebugMenu>("DebugMenu");
     types.Register<DebugSceneManagement>("DebugSceneManagement");
