@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
+#include "engine/data/AssetCache.h"
+#include "engine/data/EngineTypes.h"
+#include "game/GameTypes.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MovingBody.h"
 #include "engine/render/SkinnedMesh.h"
@@ -122,4 +125,24 @@ TEST(Door, ThePlayerAndWorkersDoNotMoveIt) {
     rig.Frames(30);
     EXPECT_EQ(rig.Weight(), 0.0f);
     EXPECT_EQ(rig.opener->openings + rig.opener->closings, 0);
+}
+
+TEST(Door, TheShippedDoorSwingsItsLeafWithTheBend) {
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    engine::World world;
+    world.log.enabled = false;
+    world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
+    std::vector<engine::LoadError> errors;
+    SceneObject* doorTemplate = world.Assets().LoadTemplate("templates/floor/door.json", errors);
+    ASSERT_NE(doorTemplate, nullptr) << engine::JoinErrors(errors);
+    SceneObject& door = world.Instantiate(*doorTemplate);
+    SceneObject& customer = world.CreateObject("Customer");
+    customer.tag = "Customer";
+    customer.SetPosition(vec3(0.0f, 1.0f, 0.0f));
+    customer.AddComponent<engine::MovingBody>();
+    customer.AddComponent<engine::BoxCollider>().size = vec3(0.5f);
+    for (int i = 0; i < 80; ++i) world.Step(kFrame);
+    EXPECT_EQ(door.GetComponent<engine::SkinnedMesh>()->GetBlendShapeWeight(0), 55.0f);
+    EXPECT_NEAR(door.GetChild(0)->LocalEulerAngles().y, 85.0f, 0.01f) << "the leaf stands open";
 }
