@@ -18,8 +18,12 @@ void SalesProgress::Describe(engine::Fields<SalesProgress>& f) {
         .Field("saleEffectPoint", &SalesProgress::saleEffectPoint)
         .Field("saleEffectScale", &SalesProgress::saleEffectScale)
         .Field("milestoneReached", &SalesProgress::milestoneReached);
-    f.State("carsSold", &SalesProgress::carsSold).State("milestonesReached", &SalesProgress::milestonesReached);
-    f.Method("CarSold", &SalesProgress::CarSold).Method("ShowLeaderboard", &SalesProgress::ShowLeaderboard);
+    f.State("carsSold", &SalesProgress::carsSold)
+        .State("milestonesReached", &SalesProgress::milestonesReached)
+        .State("celebrating", &SalesProgress::celebrating);
+    f.Method("CarSold", &SalesProgress::CarSold)
+        .Method("ShowLeaderboard", &SalesProgress::ShowLeaderboard)
+        .Method("CelebrationEnded", &SalesProgress::CelebrationEnded);
 }
 
 void SalesProgress::OnCreate() {
@@ -82,13 +86,14 @@ void SalesProgress::CarSold() {
             Events::SpawnVFXForUIEvent.Invoke(saleEffectTag, point->Position(), saleEffectScale);
 
     const int milestoneCount = static_cast<int>(carsSoldMilestones.size());
-    if (milestonesReached >= milestoneCount) return;
+    if (celebrating || milestonesReached >= milestoneCount) return;
     if (carsSold < carsSoldMilestones[static_cast<std::size_t>(milestonesReached)]) return;
     // One level per sale, even when the list skips ahead of the count.
     while (milestonesReached < milestoneCount &&
            carsSold >= carsSoldMilestones[static_cast<std::size_t>(milestonesReached)])
         ++milestonesReached;
     world.Store().SetInt(kMilestonesKey, milestonesReached);
+    celebrating = true;
     if (Events::LevelCompletedEvent) Events::LevelCompletedEvent.Invoke();
     milestoneReached.Invoke();
 }

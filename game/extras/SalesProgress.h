@@ -46,6 +46,9 @@ public:
 
     int carsSold = 0;
     int milestonesReached = 0;
+    // A milestone's rewards are on screen: the next milestone waits for a sale after they are put
+    // away, so that two levels completed in one burst of sales do not fill the prize over each other.
+    bool celebrating = false;
 
     static void Describe(engine::Fields<SalesProgress>& f);
 
@@ -55,6 +58,8 @@ public:
     void CarSold();
     // Shows the leaderboard panel with the player placed at Rank().
     void ShowLeaderboard();
+    // The rewards of a milestone were put away (wired to the panel's button).
+    void CelebrationEnded() { celebrating = false; }
 
     void OnCreate() override;
     void OnActivate() override;

@@ -83,16 +83,31 @@ TEST(SalesProgress, EverySaleCountsAndTheMilestonesCompleteLevels) {
     EXPECT_EQ(rig.levelsCompleted, 1) << "the first sale is the first milestone";
     EXPECT_EQ(rig.reached.calls, 1);
     EXPECT_EQ(rig.effects, (std::vector<std::string>{"coins@200"}));
+    rig.sales->CelebrationEnded();
     rig.Sell(1);
     EXPECT_EQ(rig.levelsCompleted, 1);
     rig.Sell(1);
     EXPECT_EQ(rig.levelsCompleted, 2);
     EXPECT_EQ(rig.world.Store().GetInt("MilestonesReached"), 2);
+    rig.sales->CelebrationEnded();
     rig.Sell(10);
     EXPECT_EQ(rig.levelsCompleted, 3);
     EXPECT_EQ(rig.sales->milestonesReached, 3) << "past the last milestone nothing more is completed";
     EXPECT_EQ(rig.reached.calls, 3);
     EXPECT_EQ(rig.effects.size(), 13u);
+}
+
+TEST(SalesProgress, AMilestoneReachedWhileTheLastOneIsShownWaitsForASaleAfterIt) {
+    SalesRig rig;
+    rig.Start();
+    rig.Sell(5);  // past the first two milestones in one burst
+    EXPECT_EQ(rig.levelsCompleted, 1);
+    EXPECT_TRUE(rig.sales->celebrating);
+    rig.sales->CelebrationEnded();
+    EXPECT_EQ(rig.levelsCompleted, 1) << "not at once on putting the rewards away";
+    rig.Sell(1);
+    EXPECT_EQ(rig.levelsCompleted, 2);
+    EXPECT_EQ(rig.sales->milestonesReached, 3) << "six sales: the third milestone is reached with it";
 }
 
 TEST(SalesProgress, TheRankImprovesWithSalesDownToTheTopPlace) {
@@ -135,6 +150,7 @@ TEST(SalesProgress, ItResumesFromTheSavedRecordAndBoundsIt) {
     later.world.Store().SetInt("CarsSold", 4);
     later.world.Store().SetInt("MilestonesReached", 2);
     later.Start();
+    EXPECT_FALSE(later.sales->celebrating);
     later.Sell(2);
     EXPECT_EQ(later.sales->carsSold, 6);
     EXPECT_EQ(later.levelsCompleted, 1) << "the third milestone at six sales";
