@@ -25,11 +25,21 @@ namespace {
 struct Vec {
     double x = 0, y = 0;
 };
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-double Length(Vec a) { return std::sqrt(Dot(a, a)); }
+Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator*(Vec a, double s) {
+    return {a.x * s, a.y * s};
+}
+double Dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y;
+}
+double Length(Vec a) {
+    return std::sqrt(Dot(a, a));
+}
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
@@ -67,7 +77,7 @@ Shape Polygon(std::vector<Vec> v) {
             const Vec e = v[j] - v[i], w = p - v[i];
             const Vec b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0, 1.0);
             d = std::min(d, Dot(b, b));
-            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);
@@ -105,7 +115,9 @@ struct Picture {
     std::vector<Layer> layers;
 };
 
-std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+std::uint8_t Byte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
 
 // Renders the layers back to front with antialiased edges; as a silhouette every outline layer
 // is drawn in `flat` instead of its own colour.
@@ -142,7 +154,8 @@ std::vector<std::uint8_t> Render(const Picture& picture, const Rgba* flat) {
 bool Write(const std::filesystem::path& file, const Picture& picture, const Rgba* flat) {
     std::filesystem::create_directories(file.parent_path());
     const auto pixels = Render(picture, flat);
-    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, pixels.data(), picture.width * 4)) {
+    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, pixels.data(),
+                        picture.width * 4)) {
         std::fprintf(stderr, "prize_art: cannot write %s\n", file.string().c_str());
         return false;
     }
@@ -198,10 +211,12 @@ Picture Rocket() {
 Picture Crown() {
     Picture p{"crown", 400, 400, {}};
     const Rgba gold = Hex(0xffc83d), band = Hex(0xe09b1a);
-    p.layers.push_back({Polygon({{0.16, 0.3}, {0.12, 0.72}, {0.32, 0.52}, {0.5, 0.8}, {0.68, 0.52}, {0.88, 0.72},
-                                 {0.84, 0.3}}),
-                        gold});
-    for (double x : {0.12, 0.5, 0.88}) p.layers.push_back({Circle({x, x == 0.5 ? 0.82 : 0.74}, 0.045), gold});
+    p.layers.push_back(
+        {Polygon(
+             {{0.16, 0.3}, {0.12, 0.72}, {0.32, 0.52}, {0.5, 0.8}, {0.68, 0.52}, {0.88, 0.72}, {0.84, 0.3}}),
+         gold});
+    for (double x : {0.12, 0.5, 0.88})
+        p.layers.push_back({Circle({x, x == 0.5 ? 0.82 : 0.74}, 0.045), gold});
     p.layers.push_back({Box({0.5, 0.27}, {0.36, 0.06}, 0.02), band});
     p.layers.push_back({Circle({0.5, 0.27}, 0.035), Hex(0xe8343a), false});
     p.layers.push_back({Circle({0.3, 0.27}, 0.028), Hex(0x4aa8ff), false});
@@ -234,7 +249,8 @@ Picture Rays() {
     for (int i = 0; i < 12; ++i) {
         const double a0 = i * M_PI / 6, a1 = a0 + M_PI / 14;
         const Vec c{0.5, 0.5};
-        const Shape wedge = Polygon({c, {c.x + std::cos(a0), c.y + std::sin(a0)}, {c.x + std::cos(a1), c.y + std::sin(a1)}});
+        const Shape wedge =
+            Polygon({c, {c.x + std::cos(a0), c.y + std::sin(a0)}, {c.x + std::cos(a1), c.y + std::sin(a1)}});
         p.layers.push_back({Intersect(wedge, disc), Hex(0xfff1b8, 0.55)});
     }
     p.layers.push_back({Circle({0.5, 0.5}, 0.16), Hex(0xfff8dc, 0.6)});
@@ -252,17 +268,21 @@ std::vector<Picture> Flags() {
         const bool vertical = i % 2 == 0;
         for (int s = 0; s < 3; ++s) {
             const double mid = (s + 0.5) / 3.0;
-            p.layers.push_back({vertical ? Box({mid, 0.5}, {1.0 / 6 + 0.002, 0.5}) : Box({0.5, mid}, {0.5, 1.0 / 6 + 0.002}),
-                                Hex(sets[i][s])});
+            p.layers.push_back(
+                {vertical ? Box({mid, 0.5}, {1.0 / 6 + 0.002, 0.5}) : Box({0.5, mid}, {0.5, 1.0 / 6 + 0.002}),
+                 Hex(sets[i][s])});
         }
-        if (i >= 4) p.layers.push_back({Star({0.5, 0.5}, 0.22, 0.09, 5), Hex(sets[i][2] == 0xffc83d ? 0xffffff : 0xffc83d)});
-        else if (i == 1) p.layers.push_back({Circle({0.5, 0.5}, 0.14), Hex(0xe8343a)});
+        if (i >= 4)
+            p.layers.push_back(
+                {Star({0.5, 0.5}, 0.22, 0.09, 5), Hex(sets[i][2] == 0xffc83d ? 0xffffff : 0xffc83d)});
+        else if (i == 1)
+            p.layers.push_back({Circle({0.5, 0.5}, 0.14), Hex(0xe8343a)});
         flags.push_back(p);
     }
     return flags;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -282,6 +302,7 @@ int main(int argc, char** argv) {
     }
     for (const Picture& face : {ClaimButton(), NextButton(), Rays()})
         ok &= Write(data / "sprites/prize_panel" / (face.name + ".png"), face, nullptr);
-    for (const Picture& flag : Flags()) ok &= Write(data / "sprites/flags" / (flag.name + ".png"), flag, nullptr);
+    for (const Picture& flag : Flags())
+        ok &= Write(data / "sprites/flags" / (flag.name + ".png"), flag, nullptr);
     return ok ? 0 : 1;
 }

@@ -1,9 +1,5 @@
 #include "game/extras/LeaderBoardManager.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -12,21 +8,29 @@
 #include "game/core/PoolSystem.h"
 #include "game/extras/NamesAndScores.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace {
 
 constexpr std::array<const char*, 20> kNames = {
-    "James", "Helen", "Stephanie", "Tyler", "Noah",  "Amber",    "Jeffrey",  "Robert",  "John",    "Joe",
+    "James", "Helen", "Stephanie", "Tyler",  "Noah", "Amber",    "Jeffrey",  "Robert",  "John",    "Joe",
     "Bob",   "Darvo", "David",     "Banana", "Mary", "Patricia", "Jennifer", "Barbara", "Anthony", "Sandra"};
 
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->SetText(text);
 }
 
-NamesAndScores* RowOf(engine::SceneObject* row) { return row ? row->GetComponent<NamesAndScores>() : nullptr; }
+NamesAndScores* RowOf(engine::SceneObject* row) {
+    return row ? row->GetComponent<NamesAndScores>() : nullptr;
+}
 
-std::string Rank(long number) { return "#" + std::to_string(number); }
+std::string Rank(long number) {
+    return "#" + std::to_string(number);
+}
 
-}  // namespace
+} // namespace
 
 void LeaderBoardManager::Describe(engine::Fields<LeaderBoardManager>& f) {
     f.Field("onePersonScorePrefYou", &LeaderBoardManager::onePersonScorePrefYou)
@@ -86,15 +90,18 @@ void LeaderBoardManager::InitializeAllTheCharaters() {
             flag->SetSprite(countryImages[static_cast<std::size_t>(
                 GetWorld().random.Range(0, static_cast<int>(countryImages.size())))]);
     };
-    for (int r = 4001; r <= 3999 + n; ++r) fill(r, r - 3900);
+    for (int r = 4001; r <= 3999 + n; ++r)
+        fill(r, r - 3900);
     if (engine::ScrollView* scroll = myScrollRect.Get()) scroll->SetVerticalNormalizedPosition(0.0f);
-    for (int i = n; i <= n + 9; ++i) fill(i + 4000, i + 100);
+    for (int i = n; i <= n + 9; ++i)
+        fill(i + 4000, i + 100);
 }
 
 void LeaderBoardManager::ClearChildren() {
     engine::SceneObject* contents = queueContents.Get();
     if (!contents) return;
-    for (engine::SceneObject* child : contents->Children()) child->SetActive(false);
+    for (engine::SceneObject* child : contents->Children())
+        child->SetActive(false);
 }
 
 void LeaderBoardManager::ChangeTheRankOfUser(int userNewRank) {
@@ -156,7 +163,7 @@ void LeaderBoardManager::ChangeTheRankOfUser(int userNewRank) {
 }
 
 engine::Routine LeaderBoardManager::TextChangerForRank(engine::Ref<engine::SceneObject> youTxt, int newRank,
-                                                      int newScore) {
+                                                       int newScore) {
     const engine::Ref<LeaderBoardManager> self(this);
     float elapsed = 0.0f;
     do {
@@ -164,7 +171,8 @@ engine::Routine LeaderBoardManager::TextChangerForRank(engine::Ref<engine::Scene
         if (!me) co_return;
         elapsed += me->GetWorld().time.deltaTime;
         const float t = std::clamp(elapsed / kCountUpSeconds, 0.0f, 1.0f);
-        const float shownRank = static_cast<float>(newRank + 10) + (static_cast<float>(newRank - (newRank + 10))) * t;
+        const float shownRank =
+            static_cast<float>(newRank + 10) + (static_cast<float>(newRank - (newRank + 10))) * t;
         const float shownScore = static_cast<float>(newScore - 10) + 10.0f * t;
         if (NamesAndScores* texts = RowOf(youTxt.Get())) {
             SetText(texts->rank, Rank(std::lround(shownRank)));

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
 #include "engine/routine/Routine.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace engine {
 class ScrollView;
 class Sprite;
-}  // namespace engine
+} // namespace engine
 
 // A scrolling list of made-up players around the player's place. Rows come from the pool
 // "leaderboard"; nothing comes from outside the game.

@@ -30,7 +30,8 @@ void LinePositions::OnFrame() {
     if (!from || !l) return;
     // The texture repeats once per line width, so its arrows keep their shape at any length.
     if (width > 0.0f)
-        if (auto material = l->GetMaterialForWrite(0)) material->mainTextureScale = engine::vec2(1.0f / width, 1.0f);
+        if (auto material = l->GetMaterialForWrite(0))
+            material->mainTextureScale = engine::vec2(1.0f / width, 1.0f);
     const engine::vec3 lift(0.0f, 0.1f, 0.0f);
     l->SetPosition(0, from->Position() + lift);
     if (engine::SceneObject* to = pos2.Get()) l->SetPosition(1, to->Position() + lift);

@@ -7,7 +7,7 @@
 namespace engine {
 class Text;
 class Image;
-}  // namespace engine
+} // namespace engine
 
 // One row of the leaderboard: rank, score, first name and flag.
 class NamesAndScores : public engine::Component {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/data/CallList.h"
 #include "engine/data/Fields.h"
+
+#include <memory>
 
 namespace engine {
 class Sprite;

@@ -1,8 +1,5 @@
 #include "game/extras/PrizeSpritesManager.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
@@ -13,6 +10,9 @@
 #include "engine/ui/UITweens.h"
 #include "game/core/Events.h"
 #include "game/core/Helper.h"
+
+#include <algorithm>
+#include <cmath>
 
 void PrizeSpritesManager::Describe(engine::Fields<PrizeSpritesManager>& f) {
     f.Field("prizeSprites", &PrizeSpritesManager::prizeSprites)
@@ -54,8 +54,8 @@ void PrizeSpritesManager::OnCreate() {
     }
     if (!(percentage >= 0.0f && percentage <= 100.0f)) {
         const float bounded = std::isnan(percentage) ? 0.0f : std::clamp(percentage, 0.0f, 100.0f);
-        world.log.Warning("Saved prize percentage " + std::to_string(percentage) + " is outside 0..100; using " +
-                          std::to_string(bounded));
+        world.log.Warning("Saved prize percentage " + std::to_string(percentage) +
+                          " is outside 0..100; using " + std::to_string(bounded));
         percentage = bounded;
     }
 }
@@ -100,7 +100,8 @@ void PrizeSpritesManager::ReplaceSprites() {
         background->SetSprite(prize.maskedVersion);
         background->SetNativeSize();
         auto* backgroundRect = background->Owner().GetComponent<engine::RectTransform>();
-        if (engine::RectTransform* fill = fillArea.Get(); fill && backgroundRect) fill->SetSize(backgroundRect->Size());
+        if (engine::RectTransform* fill = fillArea.Get(); fill && backgroundRect)
+            fill->SetSize(backgroundRect->Size());
     }
     if (engine::Image* fill = fillImage.Get()) {
         fill->SetSprite(prize.original);
@@ -152,12 +153,13 @@ engine::Routine PrizeSpritesManager::IncreaseAmount() {
                 world.Tweens().LocalScale(button, engine::vec3(1.7f), 0.5f);
             if (engine::Image* rays = m->light.Get()) {
                 engine::SceneObject& raysObject = rays->Owner();
-                world.Tweens().Kill(&raysObject);  // the spin of an earlier level
+                world.Tweens().Kill(&raysObject); // the spin of an earlier level
                 rays->SetEnabled(true);
                 world.Tweens().LocalScale(&raysObject, engine::vec3(1.0f), 0.5f);
                 // A whole turn every second: the shortest way to 360 degrees would not turn at all.
                 world.Tweens()
-                    .LocalRotation(&raysObject, engine::vec3(0.0f, 0.0f, 360.0f), 1.0f, engine::RotateMode::Full)
+                    .LocalRotation(&raysObject, engine::vec3(0.0f, 0.0f, 360.0f), 1.0f,
+                                   engine::RotateMode::Full)
                     .SetLoops(-1);
             }
             const float reached = sliderRef->Value();

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
@@ -11,13 +7,17 @@
 #include "engine/routine/Routine.h"
 #include "game/extras/PrizeSprites.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace engine {
 class Slider;
 class Text;
 class Image;
 class RectTransform;
 class Sprite;
-}  // namespace engine
+} // namespace engine
 
 // The prize panel: each completed level reveals the current prize picture by another quarter,
 // from the bottom up over its silhouette; a full picture can be claimed, and the next prize

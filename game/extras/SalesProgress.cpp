@@ -1,12 +1,12 @@
 #include "game/extras/SalesProgress.h"
 
-#include <algorithm>
-
 #include "engine/core/World.h"
 #include "engine/store/ProgressStore.h"
 #include "game/core/Events.h"
 #include "game/core/UISecondManager.h"
 #include "game/extras/LeaderBoardManager.h"
+
+#include <algorithm>
 
 void SalesProgress::Describe(engine::Fields<SalesProgress>& f) {
     f.Field("carsSoldMilestones", &SalesProgress::carsSoldMilestones)
@@ -38,8 +38,9 @@ void SalesProgress::OnCreate() {
     }
     if (milestonesReached < 0 || milestonesReached > milestoneCount) {
         const int bounded = std::clamp(milestonesReached, 0, milestoneCount);
-        world.log.Warning("Saved milestones reached " + std::to_string(milestonesReached) + " is outside 0.." +
-                          std::to_string(milestoneCount) + "; using " + std::to_string(bounded));
+        world.log.Warning("Saved milestones reached " + std::to_string(milestonesReached) +
+                          " is outside 0.." + std::to_string(milestoneCount) + "; using " +
+                          std::to_string(bounded));
         milestonesReached = bounded;
     }
 }
@@ -49,7 +50,9 @@ void SalesProgress::OnActivate() {
     ListenToLoadedScene();
 }
 
-void SalesProgress::OnFirstFrame() { ListenToLoadedScene(); }
+void SalesProgress::OnFirstFrame() {
+    ListenToLoadedScene();
+}
 
 void SalesProgress::OnDeactivate() {
     if (sceneLoadedToken_) GetWorld().scenes.sceneLoaded.Disconnect(sceneLoadedToken_);
@@ -98,7 +101,9 @@ void SalesProgress::CarSold() {
     milestoneReached.Invoke();
 }
 
-void SalesProgress::ShowLeaderboard() { StartRoutine(PlaceOnLeaderboard()); }
+void SalesProgress::ShowLeaderboard() {
+    StartRoutine(PlaceOnLeaderboard());
+}
 
 engine::Routine SalesProgress::PlaceOnLeaderboard() {
     const engine::Ref<SalesProgress> self(this);

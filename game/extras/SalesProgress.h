@@ -1,9 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
@@ -11,6 +7,10 @@
 #include "engine/data/Fields.h"
 #include "engine/routine/Routine.h"
 #include "game/core/VoidEvent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class LeaderBoardManager;
 

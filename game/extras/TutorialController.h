@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "engine/core/Component.h"
 #include "engine/data/CallList.h"
 #include "engine/data/Fields.h"
+
+#include <string>
 
 // A one-shot tutorial zone: the first time the player walks in it runs `a` (optionally only once
 // the zone named `biOnceki` has fired) and remembers under its object's name that it fired; on

@@ -7,10 +7,13 @@
 #include "game/core/PoolSystem.h"
 #include "game/core/UIManager.h"
 
-void VfxManager::OnActivate() { Events::SpawnVFXForUIEvent.Add(Callback<std::string, glm::vec3, float>(this, &VfxManager::SpawnVFXForUI)); }
+void VfxManager::OnActivate() {
+    Events::SpawnVFXForUIEvent.Add(Callback<std::string, glm::vec3, float>(this, &VfxManager::SpawnVFXForUI));
+}
 
 void VfxManager::OnDeactivate() {
-    Events::SpawnVFXForUIEvent.Remove(Callback<std::string, glm::vec3, float>(this, &VfxManager::SpawnVFXForUI));
+    Events::SpawnVFXForUIEvent.Remove(
+        Callback<std::string, glm::vec3, float>(this, &VfxManager::SpawnVFXForUI));
 }
 
 void VfxManager::SpawnVFXForUI(std::string tag, glm::vec3 position, float scaleOfVFX) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <glm/vec3.hpp>
-#include <string>
-
 #include "engine/core/Component.h"
 #include "engine/data/Fields.h"
+
+#include <glm/vec3.hpp>
+#include <string>
 
 namespace engine {
 class SceneObject;

@@ -1,18 +1,19 @@
 #include "game/presentation/WallOpener.h"
 
-#include <algorithm>
-
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/SkinnedMesh.h"
 #include "game/core/TagManager.h"
+
+#include <algorithm>
 
 namespace {
 
 // Counts a running routine for as long as its frame lives, however it ends.
 class Running {
 public:
-    Running(engine::Ref<WallOpener> door, int WallOpener::*counter) : door_(std::move(door)), counter_(counter) {
+    Running(engine::Ref<WallOpener> door, int WallOpener::*counter)
+        : door_(std::move(door)), counter_(counter) {
         if (WallOpener* d = door_.Get()) ++(d->*counter_);
     }
     ~Running() {
@@ -26,15 +27,19 @@ private:
     int WallOpener::*counter_;
 };
 
-float Weight(float elapsedTime) { return WallOpener::kOpenWeight * std::clamp(elapsedTime, 0.0f, 1.0f); }
+float Weight(float elapsedTime) {
+    return WallOpener::kOpenWeight * std::clamp(elapsedTime, 0.0f, 1.0f);
+}
 
-}  // namespace
+} // namespace
 
 void WallOpener::Describe(engine::Fields<WallOpener>& f) {
     f.State("openings", &WallOpener::openings).State("closings", &WallOpener::closings);
 }
 
-void WallOpener::OnFirstFrame() { skmr = Owner().GetComponent<engine::SkinnedMesh>(); }
+void WallOpener::OnFirstFrame() {
+    skmr = Owner().GetComponent<engine::SkinnedMesh>();
+}
 
 void WallOpener::OnTriggerEnter(engine::Collider& other) {
     if (!other.Owner().CompareTag(TagManager::CUSTOMER_TAG)) return;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/core/World.h"
 #include "engine/data/CallList.h"
 #include "engine/data/Fields.h"
 #include "game/core/Events.h"
 #include "game/core/UIManager.h"
 #include "game/core/VoidEvent.h"
+
+#include <memory>
 
 namespace extras_test {
 
@@ -20,10 +20,9 @@ struct CallCounter : engine::Component {
 
 // A call list of one call that counts on `counter`.
 inline engine::CallList CountingCalls(CallCounter& counter) {
-    static const engine::MethodInfo count{"Count", engine::CallArg::Kind::None,
-                                          [](engine::Object& o, const engine::CallArg&) {
-                                              ++static_cast<CallCounter&>(o).calls;
-                                          }};
+    static const engine::MethodInfo count{
+        "Count", engine::CallArg::Kind::None,
+        [](engine::Object& o, const engine::CallArg&) { ++static_cast<CallCounter&>(o).calls; }};
     engine::CallList list;
     engine::Call call;
     call.object = &counter.Owner();
@@ -52,8 +51,9 @@ struct GameWorld {
 
     Managers::UIManager& Game() { return *Managers::UIManager::Instance(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
 };
 
-}  // namespace extras_test
+} // namespace extras_test

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,6 +5,12 @@
 #include "game/extras/LeaderBoardManager.h"
 #include "game/extras/NamesAndScores.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -61,7 +60,7 @@ struct LeaderboardRig {
         manager->totalListCount = n;
         manager->countryImages = {std::make_shared<engine::Sprite>(), std::make_shared<engine::Sprite>()};
         board.SetActive(true);
-        world.Step(kFrame);  // the first fill
+        world.Step(kFrame); // the first fill
     }
 
     // The shown rows, in list order.
@@ -76,11 +75,12 @@ struct LeaderboardRig {
     }
     NamesAndScores& You() { return *sliding.GetComponent<NamesAndScores>(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Leaderboard, TheFirstFillListsLowRanksWithScoresFollowingThem) {
     LeaderboardRig rig(6);
@@ -104,16 +104,16 @@ TEST_P(LeaderboardOffsets, FollowTheTable) {
     EXPECT_EQ(LeaderBoardManager::RankOffset(GetParam().r), GetParam().offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, LeaderboardOffsets,
-                         ::testing::Values(OffsetCase{1, 100}, OffsetCase{10, 100}, OffsetCase{11, 200},
-                                           OffsetCase{20, 200}, OffsetCase{21, 300}, OffsetCase{30, 300},
-                                           OffsetCase{31, 400}, OffsetCase{40, 400}, OffsetCase{41, 500},
-                                           OffsetCase{50, 500}, OffsetCase{51, 750}, OffsetCase{100, 750},
-                                           OffsetCase{101, 1000}, OffsetCase{200, 1000}, OffsetCase{201, 1500},
-                                           OffsetCase{250, 1500}, OffsetCase{251, 2000}, OffsetCase{350, 2000},
-                                           OffsetCase{351, 2500}, OffsetCase{400, 2500}, OffsetCase{401, 3000},
-                                           OffsetCase{500, 3000}, OffsetCase{501, 4000}, OffsetCase{5000, 4000}),
-                         [](const auto& info) { return "R" + std::to_string(info.param.r); });
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, LeaderboardOffsets,
+    ::testing::Values(OffsetCase{1, 100}, OffsetCase{10, 100}, OffsetCase{11, 200}, OffsetCase{20, 200},
+                      OffsetCase{21, 300}, OffsetCase{30, 300}, OffsetCase{31, 400}, OffsetCase{40, 400},
+                      OffsetCase{41, 500}, OffsetCase{50, 500}, OffsetCase{51, 750}, OffsetCase{100, 750},
+                      OffsetCase{101, 1000}, OffsetCase{200, 1000}, OffsetCase{201, 1500},
+                      OffsetCase{250, 1500}, OffsetCase{251, 2000}, OffsetCase{350, 2000},
+                      OffsetCase{351, 2500}, OffsetCase{400, 2500}, OffsetCase{401, 3000},
+                      OffsetCase{500, 3000}, OffsetCase{501, 4000}, OffsetCase{5000, 4000}),
+    [](const auto& info) { return "R" + std::to_string(info.param.r); });
 
 TEST(Leaderboard, ThePlayerIsPlacedAmongTheMadeUpPlayersAndCountedToTheirPlace) {
     struct Case {
@@ -126,7 +126,8 @@ TEST(Leaderboard, ThePlayerIsPlacedAmongTheMadeUpPlayersAndCountedToTheirPlace) 
         LeaderboardRig rig(n);
         rig.manager->ChangeTheRankOfUser(c.r);
         const auto rows = rig.Rows();
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(n - 1)) << "ranks offset + 1 to offset + N - 1, the player's among them";
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(n - 1))
+            << "ranks offset + 1 to offset + N - 1, the player's among them";
         for (int i = 1; i <= c.r - 1; ++i) {
             EXPECT_EQ(rows[i - 1].rank, "#" + std::to_string(c.offset + i)) << c.r;
             EXPECT_EQ(rows[i - 1].score, std::to_string(n - i + 100)) << c.r;
@@ -156,7 +157,8 @@ TEST(Leaderboard, TheTopTwoPlacesMoveThePlayersRow) {
         rig.manager->ChangeTheRankOfUser(1);
         const auto rows = rig.Rows();
         EXPECT_EQ(rows.front().rank, "") << "nobody above the player";
-        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(), engine::vec2(-10.0f, 200.0f));
+        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(),
+                  engine::vec2(-10.0f, 200.0f));
         rig.Frames(130);
         EXPECT_EQ(rig.You().rank->text, "#101");
     }
@@ -164,14 +166,16 @@ TEST(Leaderboard, TheTopTwoPlacesMoveThePlayersRow) {
         LeaderboardRig rig(8);
         rig.manager->ChangeTheRankOfUser(2);
         EXPECT_EQ(rig.Rows().front().rank, "#101");
-        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(), engine::vec2(-10.0f, 100.0f));
+        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(),
+                  engine::vec2(-10.0f, 100.0f));
         rig.Frames(130);
         EXPECT_EQ(rig.You().rank->text, "#102");
     }
     {
         LeaderboardRig rig(8);
         rig.manager->ChangeTheRankOfUser(5);
-        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(), engine::vec2(-10.0f, -300.0f))
+        EXPECT_EQ(rig.sliding.GetComponent<engine::RectTransform>()->AnchoredPosition(),
+                  engine::vec2(-10.0f, -300.0f))
             << "lower places keep the scene's position";
     }
 }
@@ -199,9 +203,11 @@ TEST(Leaderboard, APositionBelowOneShowsTheTopPlace) {
 TEST(Leaderboard, EveryMadeUpNameCanBeDrawn) {
     LeaderboardRig rig(2);
     std::set<std::string> drawn;
-    for (int i = 0; i < 2000; ++i) drawn.insert(rig.manager->randomNameGenerator());
-    const std::set<std::string> all = {"James", "Helen",  "Stephanie", "Tyler", "Noah",     "Amber",   "Jeffrey",
-                                       "Robert", "John",  "Joe",       "Bob",   "Darvo",    "David",   "Banana",
-                                       "Mary",   "Patricia", "Jennifer", "Barbara", "Anthony", "Sandra"};
+    for (int i = 0; i < 2000; ++i)
+        drawn.insert(rig.manager->randomNameGenerator());
+    const std::set<std::string> all = {"James",    "Helen",    "Stephanie", "Tyler",   "Noah",
+                                       "Amber",    "Jeffrey",  "Robert",    "John",    "Joe",
+                                       "Bob",      "Darvo",    "David",     "Banana",  "Mary",
+                                       "Patricia", "Jennifer", "Barbara",   "Anthony", "Sandra"};
     EXPECT_EQ(drawn, all);
 }

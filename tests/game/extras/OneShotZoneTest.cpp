@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine/physics/Collider.h"
 #include "game/extras/TutorialController.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -31,7 +31,7 @@ struct ZoneRig {
     void Enter(SceneObject& who) { zone->OnTriggerEnter(*who.GetComponent<engine::Collider>()); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(OneShotZone, ThePlayerFiresItOnceAndItIsRemembered) {
     ZoneRig rig;

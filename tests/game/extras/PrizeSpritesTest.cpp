@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -10,6 +6,9 @@
 #include "engine/ui/Text.h"
 #include "game/extras/PrizeSpritesManager.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -90,7 +89,8 @@ struct PrizeRig {
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     // A completed level: the 1.5 s pause, the 1 s fill and the button growing in over 0.5 s.
     void CompleteALevel() {
@@ -103,14 +103,16 @@ struct PrizeRig {
     engine::Sprite* Silhouette() const { return background.GetComponent<engine::Image>()->sprite.get(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PrizeSprites, PercentagesShowAsWholeNumbersWithHalvesToTheEvenNeighbour) {
     const struct {
         float value;
         const char* shown;
-    } cases[] = {{12.5f, "12%"}, {13.5f, "14%"}, {0.0f, "0%"}, {50.0f, "50%"}, {37.4f, "37%"}, {99.6f, "100%"}};
-    for (const auto& c : cases) EXPECT_EQ(PrizeSpritesManager::PercentText(c.value), c.shown) << c.value;
+    } cases[] = {{12.5f, "12%"}, {13.5f, "14%"}, {0.0f, "0%"},
+                 {50.0f, "50%"}, {37.4f, "37%"}, {99.6f, "100%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrizeSpritesManager::PercentText(c.value), c.shown) << c.value;
 }
 
 TEST(PrizeSprites, AFirstStartShowsThePrizeWithTheLowestOrderAtZero) {
@@ -120,7 +122,8 @@ TEST(PrizeSprites, AFirstStartShowsThePrizeWithTheLowestOrderAtZero) {
     EXPECT_EQ(rig.world.Store().GetFloat("PrizeSpritePercentage", -1.0f), 0.0f);
     EXPECT_EQ(rig.Silhouette(), rig.firstMasked.get());
     EXPECT_EQ(rig.manager->fillImage->sprite.get(), rig.firstOriginal.get());
-    EXPECT_EQ(rig.manager->fillArea->Size(), engine::vec2(400.0f, 500.0f)) << "the fill is sized like the silhouette";
+    EXPECT_EQ(rig.manager->fillArea->Size(), engine::vec2(400.0f, 500.0f))
+        << "the fill is sized like the silhouette";
     EXPECT_EQ(rig.Percent(), "0%");
     EXPECT_EQ(rig.SliderValue(), 0.0f);
 }
@@ -148,7 +151,8 @@ TEST(PrizeSprites, FourLevelsRevealAPictureAndTheFullOneCanBeClaimed) {
     rig.Frames(95);
     EXPECT_GT(rig.SliderValue(), 75.0f);
     EXPECT_LT(rig.SliderValue(), 100.0f);
-    EXPECT_EQ(rig.Percent(), PrizeSpritesManager::PercentText(rig.SliderValue())) << "the label follows the fill";
+    EXPECT_EQ(rig.Percent(), PrizeSpritesManager::PercentText(rig.SliderValue()))
+        << "the label follows the fill";
     rig.Frames(70);
     EXPECT_EQ(rig.SliderValue(), 100.0f);
     EXPECT_EQ(rig.Percent(), "100%");
@@ -194,7 +198,7 @@ TEST(PrizeSprites, WithNoPrizeLeftThePanelRetires) {
         rig.world.Store().SetInt("PrizeSpriteOrder", 2);
         rig.Build();
         EXPECT_FALSE(rig.panel.ActiveSelf()) << "both prizes were given out";
-        Events::LevelCompletedEvent.Invoke();  // it no longer listens
+        Events::LevelCompletedEvent.Invoke(); // it no longer listens
         EXPECT_FALSE(rig.panel.ActiveSelf());
     }
     {

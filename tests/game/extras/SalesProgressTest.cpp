@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "game/extras/SalesProgress.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -9,8 +6,11 @@
 #include "game/core/UISecondManager.h"
 #include "game/extras/LeaderBoardManager.h"
 #include "game/extras/NamesAndScores.h"
-#include "game/extras/SalesProgress.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -51,8 +51,10 @@ struct SalesRig {
         sales->saleEffectPoint = &world.CreateObject("MoneyCounter", &keeper);
         sales->saleEffectPoint->SetPosition(engine::vec3(200.0f, 1800.0f, 0.0f));
         Events::LevelCompletedEvent.Add(Callback<>(this, 1, [this] { ++levelsCompleted; }));
-        Events::SpawnVFXForUIEvent.Add(Callback<std::string, glm::vec3, float>(
-            this, 2, [this](std::string tag, glm::vec3 at, float) { effects.push_back(tag + "@" + std::to_string(int(at.x))); }));
+        Events::SpawnVFXForUIEvent.Add(
+            Callback<std::string, glm::vec3, float>(this, 2, [this](std::string tag, glm::vec3 at, float) {
+                effects.push_back(tag + "@" + std::to_string(int(at.x)));
+            }));
     }
     ~SalesRig() { Events::Clear(); }
     bool LoadFirstScene() {
@@ -68,11 +70,12 @@ struct SalesRig {
         world.Step(kFrame);
     }
     void Sell(int cars) {
-        for (int i = 0; i < cars; ++i) sceneEvents.back()->Raise();
+        for (int i = 0; i < cars; ++i)
+            sceneEvents.back()->Raise();
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(SalesProgress, EverySaleCountsAndTheMilestonesCompleteLevels) {
     SalesRig rig;
@@ -100,7 +103,7 @@ TEST(SalesProgress, EverySaleCountsAndTheMilestonesCompleteLevels) {
 TEST(SalesProgress, AMilestoneReachedWhileTheLastOneIsShownWaitsForASaleAfterIt) {
     SalesRig rig;
     rig.Start();
-    rig.Sell(5);  // past the first two milestones in one burst
+    rig.Sell(5); // past the first two milestones in one burst
     EXPECT_EQ(rig.levelsCompleted, 1);
     EXPECT_TRUE(rig.sales->celebrating);
     rig.sales->CelebrationEnded();
@@ -179,7 +182,7 @@ TEST(SalesProgress, ShowingTheLeaderboardPlacesThePlayerAfterItsFirstFill) {
     rig.sales->startRank = 7;
     rig.sales->carsPerRank = 1;
     rig.Start();
-    rig.Sell(2);  // position 5
+    rig.Sell(2); // position 5
 
     rig.sales->ShowLeaderboard();
     EXPECT_TRUE(panel.ActiveSelf());

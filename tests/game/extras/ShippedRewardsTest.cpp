@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/SceneFiles.h"
@@ -14,6 +9,10 @@
 #include "game/extras/PrizeSpritesManager.h"
 #include "game/extras/SalesProgress.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -33,12 +32,13 @@ struct ShippedRun {
         std::vector<engine::LoadError> errors;
         EXPECT_TRUE(engine::LoadSceneList(world, "scenes.json", errors)) << engine::JoinErrors(errors);
         world.scenes.LoadScene(0);
-        Frames(200);  // past the loading screen
+        Frames(200); // past the loading screen
     }
     ~ShippedRun() { Events::Clear(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     SceneObject& Find(const std::string& path) {
         SceneObject* o = world.FindObject(path);
@@ -60,7 +60,7 @@ struct ShippedRun {
 
 const std::string kExtras = "UIManager/ExtrasCanvas/";
 
-}  // namespace
+} // namespace
 
 TEST(ShippedRewards, AMilestoneSaleShowsConfettiThePrizeAndTheLeaderboard) {
     ShippedRun run;
@@ -85,14 +85,15 @@ TEST(ShippedRewards, AMilestoneSaleShowsConfettiThePrizeAndTheLeaderboard) {
 
     auto* sales = run.Find(kExtras + "Progress").GetComponent<SalesProgress>();
     ASSERT_NE(sales, nullptr);
-    sales->CarSold();  // the first sale is the first milestone
+    sales->CarSold(); // the first sale is the first milestone
     EXPECT_TRUE(confetti.ActiveSelf());
     EXPECT_TRUE(leaderboard.ActiveSelf());
     run.Frames(200);
     EXPECT_EQ(prizePanel.LocalScale(), engine::vec3(1.0f));
     EXPECT_EQ(run.Find(kExtras + "PrizePanel/Area/Percent").GetComponent<engine::Text>()->text, "25%");
     EXPECT_EQ(run.world.Store().GetFloat("PrizeSpritePercentage"), 25.0f);
-    EXPECT_EQ(run.Find(kExtras + "LeaderboardPanel/YouSliding/Rank").GetComponent<engine::Text>()->text, "#329")
+    EXPECT_EQ(run.Find(kExtras + "LeaderboardPanel/YouSliding/Rank").GetComponent<engine::Text>()->text,
+              "#329")
         << "position 29 with one sale: offset 300";
     int rows = 0;
     for (SceneObject* row : run.Find(kExtras + "LeaderboardPanel/Scroll/Content").Children())

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/render/LineRenderer.h"
@@ -12,6 +7,10 @@
 #include "game/extras/Packs/Tutorial/Scripts/TutorialVoidEvent.h"
 #include "game/extras/TutorialController.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using namespace extras_test;
@@ -32,15 +31,15 @@ struct DataWorld : GameWorld {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ExtrasTemplates, EveryTemplateLoads) {
     DataWorld w;
-    for (const char* file : {"templates/ui/leaderboard_row.json", "templates/ui/leaderboard_you_row.json",
-                             "templates/ui/debug_level_button.json", "templates/effects/sale_burst.json",
-                             "templates/floor/door.json", "templates/floor/guide_line.json",
-                             "templates/floor/tutorial.json", "templates/floor/tutorial_step.json",
-                             "templates/floor/tutorial_zone.json"})
+    for (const char* file :
+         {"templates/ui/leaderboard_row.json", "templates/ui/leaderboard_you_row.json",
+          "templates/ui/debug_level_button.json", "templates/effects/sale_burst.json",
+          "templates/floor/door.json", "templates/floor/guide_line.json", "templates/floor/tutorial.json",
+          "templates/floor/tutorial_step.json", "templates/floor/tutorial_zone.json"})
         w.Template(file);
 }
 

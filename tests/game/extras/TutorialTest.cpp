@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
 #include "game/economy/IBuyPlace.h"
@@ -10,6 +5,10 @@
 #include "game/extras/Packs/Tutorial/Scripts/TutorialController.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialVoidEvent.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using Packs::Tutorial::Scripts::TutorialVoidEvent;
@@ -69,7 +68,7 @@ struct TutorialRig : GameWorld {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Tutorial, AFirstRunStartsAtStepZero035SecondsAfterItsFirstFrame) {
     TutorialRig rig;
@@ -77,10 +76,10 @@ TEST(Tutorial, AFirstRunStartsAtStepZero035SecondsAfterItsFirstFrame) {
     rig.AddStep("First").followEvent = event;
     rig.AddStep("Second");
     rig.Start();
-    rig.Frames(21);  // the first frame, then 20 frames: 0.333 s
+    rig.Frames(21); // the first frame, then 20 frames: 0.333 s
     EXPECT_FALSE(rig.Tutorial().HasStarted());
     EXPECT_EQ(rig.line->pos1.Get(), nullptr);
-    rig.Frames(1);  // 0.35 s after the first frame
+    rig.Frames(1); // 0.35 s after the first frame
     EXPECT_TRUE(rig.Tutorial().HasStarted());
     EXPECT_TRUE(rig.Started(0));
     EXPECT_EQ(rig.Tutorial().currentStep, 0);
@@ -95,11 +94,13 @@ TEST(Tutorial, AFirstRunStartsAtStepZero035SecondsAfterItsFirstFrame) {
 TEST(Tutorial, ALaterRunResumesAtTheSavedStep) {
     TutorialRig rig;
     rig.world.Store().SetInt("TutorialStep", 2);
-    for (const char* name : {"A", "B", "C", "D"}) rig.AddStep(name);
+    for (const char* name : {"A", "B", "C", "D"})
+        rig.AddStep(name);
     rig.StartAndWaitForTheSteps();
     EXPECT_EQ(rig.Tutorial().currentStep, 2);
     EXPECT_TRUE(rig.Started(2));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.Step(i).id, i);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.Step(i).id, i);
 }
 
 TEST(Tutorial, AnEventRaisedBeforeItsStepStartsDoesNotCount) {
@@ -110,7 +111,7 @@ TEST(Tutorial, AnEventRaisedBeforeItsStepStartsDoesNotCount) {
     rig.AddStep("Third");
     rig.Start();
     rig.Frames(5);
-    early->Raise();  // step 1 is not listening yet
+    early->Raise(); // step 1 is not listening yet
     rig.Frames(17 + 1);
     ASSERT_EQ(rig.Tutorial().currentStep, 1);
     rig.Frames(10);

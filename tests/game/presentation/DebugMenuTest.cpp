@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "game/presentation/DebugMenu.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -10,8 +7,11 @@
 #include "game/core/Events.h"
 #include "game/core/UIManager.h"
 #include "game/presentation/DebugController.h"
-#include "game/presentation/DebugMenu.h"
 #include "game/presentation/DebugSceneManagement.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::SceneObject;
 using engine::vec3;
@@ -40,7 +40,8 @@ struct DebugRig {
         world.Store().SetInt("baslangicpara", 1);
         world.Store().SetInt("Level", 3);
         std::vector<engine::SceneEntry> scenes;
-        for (int i = 0; i < 5; ++i) scenes.push_back({"scene" + std::to_string(i), BuildEmpty});
+        for (int i = 0; i < 5; ++i)
+            scenes.push_back({"scene" + std::to_string(i), BuildEmpty});
         world.scenes.SetList(std::move(scenes));
 
         SceneObject& levelButton = world.CreateTemplate("LevelButton");
@@ -69,12 +70,13 @@ struct DebugRig {
         manager.debugController = &controller;
         manager.closeDebugButtonPanel = closeButton;
         game.SetActive(true);
-        Frames(3);  // the first frames: hooks set, the saved level loaded
+        Frames(3); // the first frames: hooks set, the saved level loaded
     }
     ~DebugRig() { Events::Clear(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     // A press on the debug button, the button moved by `distance` while held, and the click.
     void PressMoveAndClick(float distance) {
@@ -92,7 +94,7 @@ struct DebugRig {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(DebugMenu, APressThatMovedTheButtonBy15OrMoreIsADragNotATap) {
     const struct {
@@ -111,7 +113,8 @@ TEST(DebugMenu, APressThatMovedTheButtonBy15OrMoreIsADragNotATap) {
 TEST(DebugMenu, OneButtonPerSceneAndLevelOneLoadsTheFirstScene) {
     DebugRig rig;
     rig.PressMoveAndClick(0.0f);
-    EXPECT_EQ(rig.Labels(), (std::vector<std::string>{"Level 1", "Level 2", "Level 3", "Level 4", "Level 5"}));
+    EXPECT_EQ(rig.Labels(),
+              (std::vector<std::string>{"Level 1", "Level 2", "Level 3", "Level 4", "Level 5"}));
     ASSERT_TRUE(rig.world.UI().ClickButton(*rig.content->GetChild(0)->GetChild(0)));
     rig.Frames(2);
     EXPECT_EQ(rig.world.scenes.ActiveIndex(), 0);

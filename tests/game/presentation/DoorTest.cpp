@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
-#include "game/GameTypes.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MovingBody.h"
 #include "engine/render/SkinnedMesh.h"
+#include "game/GameTypes.h"
 #include "game/presentation/WallOpener.h"
+
+#include <gtest/gtest.h>
 
 using engine::SceneObject;
 using engine::vec3;
@@ -42,7 +42,8 @@ struct DoorRig {
         return o;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     // Steps until the door's weight stops changing; answers how many frames that took.
     int FramesUntilStill() {
@@ -58,13 +59,13 @@ struct DoorRig {
     float Weight() const { return mesh.GetBlendShapeWeight(0); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Door, OneCustomerOpensItOverOneSecondAndItClosesOverOneSecondBehindThem) {
     DoorRig rig;
     SceneObject& customer = rig.Walker("Customer");
     customer.SetPosition(vec3(0.0f));
-    rig.Frames(2);  // the next physics step reports the contact
+    rig.Frames(2); // the next physics step reports the contact
     EXPECT_EQ(rig.opener->openings, 1);
     rig.Frames(28);
     EXPECT_GT(rig.Weight(), 20.0f);
@@ -142,7 +143,8 @@ TEST(Door, TheShippedDoorSwingsItsLeafWithTheBend) {
     customer.SetPosition(vec3(0.0f, 1.0f, 0.0f));
     customer.AddComponent<engine::MovingBody>();
     customer.AddComponent<engine::BoxCollider>().size = vec3(0.5f);
-    for (int i = 0; i < 80; ++i) world.Step(kFrame);
+    for (int i = 0; i < 80; ++i)
+        world.Step(kFrame);
     EXPECT_EQ(door.GetComponent<engine::SkinnedMesh>()->GetBlendShapeWeight(0), 55.0f);
     EXPECT_NEAR(door.GetChild(0)->LocalEulerAngles().y, 85.0f, 0.01f) << "the leaf stands open";
 }

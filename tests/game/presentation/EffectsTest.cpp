@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/UIParticleRenderer.h"
@@ -8,6 +6,8 @@
 #include "game/core/UIManager.h"
 #include "game/presentation/UICameraController.h"
 #include "game/presentation/VfxManager.h"
+
+#include <gtest/gtest.h>
 
 using engine::ParticleStopAction;
 using engine::ParticleSystem;
@@ -48,10 +48,10 @@ struct EffectsRig {
         game->AddComponent<Managers::UIManager>();
         confetti = &world.CreateObject("Confetti", game);
         confetti->SetActive(false);
-        world.CreateObject("UICamera", game).AddComponent<UICameraController>()._particleConfetiEffect = confetti;
+        world.CreateObject("UICamera", game).AddComponent<UICameraController>()._particleConfetiEffect =
+            confetti;
         game->AddComponent<VfxManager>();
-        Frames(4);  // the game state loads its saved level, which replaces the scene's objects
-
+        Frames(4); // the game state loads its saved level, which replaces the scene's objects
 
         // The effect: its own system, a first child with one, a second child without, a third with.
         AddSystem(burst, 0.5f);
@@ -61,18 +61,22 @@ struct EffectsRig {
         // The pool belongs to the game scene now loaded.
         SceneObject& pools = world.CreateObject("Pools");
         pools.SetActive(false);
-        pools.AddComponent<PoolSystem>().pools = {{"burst", &burst, 1}, {"bare", &world.CreateTemplate("Bare"), 1}};
+        pools.AddComponent<PoolSystem>().pools = {{"burst", &burst, 1},
+                                                  {"bare", &world.CreateTemplate("Bare"), 1}};
         pools.SetActive(true);
         Frames(1);
     }
     ~EffectsRig() { Events::Clear(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
-    SceneObject* Pooled(const char* tag) { return PoolSystem::instance->poolDictionary.at(tag).front().Get(); }
+    SceneObject* Pooled(const char* tag) {
+        return PoolSystem::instance->poolDictionary.at(tag).front().Get();
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Confetti, ComesOnWithACompletedLevelAndGoesWithTheNextOne) {
     EffectsRig rig;

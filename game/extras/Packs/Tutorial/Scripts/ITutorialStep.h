@@ -26,4 +26,4 @@ public:
     virtual void SetId(int setID) = 0;
 };
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts

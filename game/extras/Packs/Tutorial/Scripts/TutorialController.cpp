@@ -1,12 +1,12 @@
 #include "game/extras/Packs/Tutorial/Scripts/TutorialController.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/core/World.h"
 #include "engine/store/ProgressStore.h"
 #include "game/extras/Packs/Tutorial/Scripts/ITutorialStep.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialStep.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace Packs::Tutorial::Scripts {
 
@@ -18,7 +18,7 @@ bool ParseTruth(std::string text) {
     return text == "true";
 }
 
-}  // namespace
+} // namespace
 
 void TutorialController::Describe(engine::Fields<TutorialController>& f) {
     f.Field("tutorialLineRenderer", &TutorialController::tutorialLineRenderer)
@@ -42,7 +42,8 @@ void TutorialController::OnCreate() {
     isComplated = ParseTruth(saved);
     currentStep = store.GetInt(TutorialCurrentStepKey, 0);
     if (currentStep < 0) {
-        world.log.Warning("Saved tutorial step " + std::to_string(currentStep) + " is below 0; starting at 0");
+        world.log.Warning("Saved tutorial step " + std::to_string(currentStep) +
+                          " is below 0; starting at 0");
         currentStep = 0;
     }
 
@@ -55,7 +56,8 @@ void TutorialController::OnCreate() {
         auto* step = children[i]->GetComponent<TutorialStep>();
         auto* asStep = dynamic_cast<ITutorialStep*>(step);
         if (!asStep) {
-            world.log.Warning("Tutorial child " + children[i]->Path() + " carries no step; it is passed over");
+            world.log.Warning("Tutorial child " + children[i]->Path() +
+                              " carries no step; it is passed over");
             continue;
         }
         asStep->SetId(static_cast<int>(i));
@@ -67,7 +69,9 @@ void TutorialController::OnDestroy() {
     if (instance_.Get() == this) instance_.Reset();
 }
 
-void TutorialController::OnFirstFrame() { StartRoutine(StartSteps()); }
+void TutorialController::OnFirstFrame() {
+    StartRoutine(StartSteps());
+}
 
 engine::Routine TutorialController::StartSteps() {
     const engine::Ref<TutorialController> self(this);
@@ -121,4 +125,4 @@ void TutorialController::TutorialCompleted() {
     if (engine::SceneObject* arrow = tutorialLineRenderer.Get()) arrow->SetActive(false);
 }
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts

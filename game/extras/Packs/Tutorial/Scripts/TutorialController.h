@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/CallList.h"
 #include "engine/data/Fields.h"
 #include "engine/routine/Routine.h"
+
+#include <string>
+#include <vector>
 
 namespace Packs::Tutorial::Scripts {
 
@@ -54,4 +54,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts

@@ -11,7 +11,9 @@ class TutorialStep : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> destinationObj;
 
-    static void Describe(engine::Fields<TutorialStep>& f) { f.Field("destinationObj", &TutorialStep::destinationObj); }
+    static void Describe(engine::Fields<TutorialStep>& f) {
+        f.Field("destinationObj", &TutorialStep::destinationObj);
+    }
 };
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts

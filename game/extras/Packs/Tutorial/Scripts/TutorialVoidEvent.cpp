@@ -28,7 +28,9 @@ void TutorialVoidEvent::Describe(engine::Fields<TutorialVoidEvent>& f) {
         .State("_buyPlace", &TutorialVoidEvent::_buyPlace);
 }
 
-void TutorialVoidEvent::OnCreate() { _tutorialController = Owner().GetComponentInParent<TutorialController>(); }
+void TutorialVoidEvent::OnCreate() {
+    _tutorialController = Owner().GetComponentInParent<TutorialController>();
+}
 
 void TutorialVoidEvent::OnFirstFrame() {
     if (!isBuyPlace) return;
@@ -41,7 +43,9 @@ void TutorialVoidEvent::OnFirstFrame() {
         }
 }
 
-IBuyPlace* TutorialVoidEvent::BuyPlace() const { return dynamic_cast<IBuyPlace*>(_buyPlace.Get()); }
+IBuyPlace* TutorialVoidEvent::BuyPlace() const {
+    return dynamic_cast<IBuyPlace*>(_buyPlace.Get());
+}
 
 void TutorialVoidEvent::OnDeactivate() {
     if (followEvent) followEvent->RemoveListener(Callback<>(this, &TutorialVoidEvent::EventActivated));
@@ -59,7 +63,8 @@ void TutorialVoidEvent::CurrentStepStart() {
     if (followEvent) followEvent->AddListener(Callback<>(this, &TutorialVoidEvent::EventActivated));
     if (line) line->pos1 = destinationObj;
     if (isCameraPlace)
-        if (CameraController* cameras = CameraController::instance()) cameras->ShowThisCameraFor3Sec(camToShow);
+        if (CameraController* cameras = CameraController::instance())
+            cameras->ShowThisCameraFor3Sec(camToShow);
     if (isBuyPlace)
         if (engine::SceneObject* destination = destinationObj.Get()) {
             // The zone waits hidden, its volume off, until the tutorial reaches it.
@@ -83,10 +88,11 @@ void TutorialVoidEvent::ConditionFalse() {
     if (isBuyPlace) {
         TutorialController* owner = _tutorialController.Get();
         engine::SceneObject* arrow = owner ? owner->tutorialLineRenderer.Get() : nullptr;
-        if (IBuyPlace* place = BuyPlace(); arrow && place) arrow->SetActive(money > place->MoneyForBuyValue());
+        if (IBuyPlace* place = BuyPlace(); arrow && place)
+            arrow->SetActive(money > place->MoneyForBuyValue());
     }
     engine::SceneObject* waitFor = WaitSituationObject.Get();
     if (isWait && waitFor && money > moneyNeedForContinou && waitFor->ActiveInHierarchy()) condition = true;
 }
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/CallList.h"
@@ -9,6 +7,8 @@
 #include "game/core/VoidEvent.h"
 #include "game/extras/Packs/Tutorial/Scripts/ITutorialStep.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialStep.h"
+
+#include <memory>
 
 namespace engine {
 class VirtualCamera;
@@ -65,4 +65,4 @@ private:
     IBuyPlace* BuyPlace() const;
 };
 
-}  // namespace Packs::Tutorial::Scripts
+} // namespace Packs::Tutorial::Scripts
