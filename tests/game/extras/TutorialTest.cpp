@@ -1,12 +1,18 @@
+#include "engine/data/EngineTypes.h"
+#include "engine/data/WorldDump.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/VirtualCamera.h"
+#include "game/GameTypes.h"
 #include "game/economy/IBuyPlace.h"
 #include "game/extras/LinePositions.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialController.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialVoidEvent.h"
+#include "game/presentation/CameraController.h"
 #include "tests/game/extras/ExtrasTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -236,4 +242,39 @@ TEST(Tutorial, ANegativeSavedStepStartsAtZero) {
     rig.StartAndWaitForTheSteps();
     EXPECT_EQ(rig.Tutorial().currentStep, 0);
     EXPECT_TRUE(rig.Started(0));
+}
+
+TEST(Tutorial, AStepStartsItsActionsAndShowsItsCamera) {
+    TutorialRig rig;
+    rig.world.CreateObject("CameraRig").AddComponent<CameraController>();
+    auto& view = rig.world.CreateObject("PressView").AddComponent<engine::VirtualCamera>();
+    view.SetPriority(CameraController::kRestPriority);
+    CallCounter& started = rig.counters.AddComponent<CallCounter>();
+    TutorialVoidEvent& step = rig.AddStep("Look");
+    step.isCameraPlace = true;
+    step.camToShow = &view;
+    step._stepStartActions = CountingCalls(started);
+    rig.StartAndWaitForTheSteps();
+    EXPECT_EQ(started.calls, 1);
+    EXPECT_EQ(view.Priority(), CameraController::kShownPriority);
+    rig.Frames(241);
+    EXPECT_EQ(view.Priority(), CameraController::kRestPriority) << "shown for four seconds";
+    EXPECT_EQ(started.calls, 1);
+}
+
+TEST(Tutorial, TheWorldDumpShowsTheCurrentStep) {
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    TutorialRig rig;
+    auto event = NewEvent();
+    rig.AddStep("First").followEvent = event;
+    rig.AddStep("Second");
+    rig.StartAndWaitForTheSteps();
+    event->Raise();
+    rig.Frames(1);
+    const auto dump = nlohmann::json::parse(engine::DumpObjectJson(rig.root));
+    const auto& sequencer = dump.at(0).at("components").at(0);
+    ASSERT_EQ(sequencer.at("type"), "Packs.Tutorial.Scripts.TutorialController");
+    EXPECT_EQ(sequencer.at("state").at("currentStep"), 1);
+    EXPECT_EQ(sequencer.at("state").at("isComplated"), false);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
+#include "engine/data/WorldDump.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MovingBody.h"
 #include "engine/render/SkinnedMesh.h"
@@ -8,6 +9,7 @@
 #include "game/presentation/WallOpener.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using engine::SceneObject;
 using engine::vec3;
