@@ -91,10 +91,9 @@ void SalesProgress::CarSold() {
     const int milestoneCount = static_cast<int>(carsSoldMilestones.size());
     if (celebrating || milestonesReached >= milestoneCount) return;
     if (carsSold < carsSoldMilestones[static_cast<std::size_t>(milestonesReached)]) return;
-    // One level per sale, even when the list skips ahead of the count.
-    while (milestonesReached < milestoneCount &&
-           carsSold >= carsSoldMilestones[static_cast<std::size_t>(milestonesReached)])
-        ++milestonesReached;
+    // One level per celebration: milestones passed while one was shown follow with later sales,
+    // each with its own reward.
+    ++milestonesReached;
     world.Store().SetInt(kMilestonesKey, milestonesReached);
     celebrating = true;
     if (Events::LevelCompletedEvent) Events::LevelCompletedEvent.Invoke();

@@ -110,7 +110,10 @@ TEST(SalesProgress, AMilestoneReachedWhileTheLastOneIsShownWaitsForASaleAfterIt)
     EXPECT_EQ(rig.levelsCompleted, 1) << "not at once on putting the rewards away";
     rig.Sell(1);
     EXPECT_EQ(rig.levelsCompleted, 2);
-    EXPECT_EQ(rig.sales->milestonesReached, 3) << "six sales: the third milestone is reached with it";
+    EXPECT_EQ(rig.sales->milestonesReached, 2) << "the second milestone, not skipped";
+    rig.sales->CelebrationEnded();
+    rig.Sell(1);
+    EXPECT_EQ(rig.levelsCompleted, 3) << "the third follows with the next sale";
 }
 
 TEST(SalesProgress, TheRankImprovesWithSalesDownToTheTopPlace) {
