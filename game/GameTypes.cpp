@@ -8,6 +8,7 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterAssemblyGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;
