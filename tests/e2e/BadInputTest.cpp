@@ -74,6 +74,38 @@ TEST(FactoryBadInput, InputFilesAreReadWhollyOrRefusedWithTheirLine) {
     EXPECT_TRUE(Has(r.out, "factory: input: line 1: joystick [5,-0.5] clamped to [-1, 1]")) << r.out;
 }
 
+// Numbers on the command line were converted loosely: "nan" seconds, a seed of "-1" and a frame
+// count beyond a long were accepted, and the run never ended.
+TEST(FactoryBadInput, CommandLineNumbersAreReadWhollyAndInRange) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--seconds nan", "--seconds: expected a number of seconds above 0 and at most 1e15, got \"nan\""},
+        {"--seconds inf", "--seconds: expected a number of seconds"},
+        {"--seconds 1e300", "--seconds: expected a number of seconds"},
+        {"--seconds 0", "--seconds: expected a number of seconds"},
+        {"--seconds 0x10", "--seconds: expected a number of seconds"},
+        {"--frames 99999999999999999999", "--frames: expected a whole number of frames from 1 to 9223372036854775807"},
+        {"--frames 0", "--frames: expected a whole number of frames"},
+        {"--frames 1.5", "--frames: expected a whole number of frames"},
+        {"--frames -3", "--frames: expected a whole number of frames"},
+        {"--seed -1", "--seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
+        {"--seed 18446744073709551616", "--seed: expected a whole number"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Factory(std::string("--headless --quiet ") + c.args + " --save " + dir.File("p.db"));
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+        EXPECT_FALSE(fs::exists(dir.File("p.db"))) << "refused before anything is opened";
+    }
+    const Result r = Factory("--headless --quiet --frames 2 --seconds 0.5 --seed 18446744073709551615 --save " +
+                             dir.File("p.db"));
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST(FactoryBadInput, DirectoriesNamedAsDataFilesStopTheStartWithTheirName) {
     TempDir dir;
     fs::create_directories(dir.File("data/scenes"));
