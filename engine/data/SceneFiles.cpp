@@ -601,9 +601,13 @@ private:
                 const std::string typeName = v["component"].get<std::string>();
                 const ComponentType* type = TypeRegistry::Instance().FindComponent(typeName);
                 Component* target = nullptr;
+                // The first of its type, as a component handle and GetComponent find it.
                 if (type)
                     for (auto& c : o->Components())
-                        if (&c->Type() == type) target = c.get();
+                        if (&c->Type() == type) {
+                            target = c.get();
+                            break;
+                        }
                 if (!target) {
                     Error(place + "/component", "object has no component \"" + typeName + "\"");
                     continue;

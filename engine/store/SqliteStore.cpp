@@ -1,6 +1,7 @@
 #include "engine/store/SqliteStore.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -548,7 +549,16 @@ SqliteStore::Outcome SqliteStore::ReadRows(std::string* why, bool keepInvalidTex
             value = static_cast<int>(number);
             break;
         }
-        case SQLITE_FLOAT: value = static_cast<float>(sqlite3_column_double(*rows, 1)); break;
+        case SQLITE_FLOAT: {
+            // Beyond float range the conversion is undefined; the store writes only floats, so such a
+            // REAL is damage, kept as the infinity of its sign for the reader to bound.
+            const double real = sqlite3_column_double(*rows, 1);
+            const float inf = std::numeric_limits<float>::infinity();
+            value = std::fabs(real) <= static_cast<double>(std::numeric_limits<float>::max())
+                        ? static_cast<float>(real)
+                        : (real > 0 ? inf : -inf);
+            break;
+        }
         case SQLITE_TEXT: value = Text(*rows, 1); break;
         case SQLITE_NULL:
             // SQLite turns a bound NaN into NULL, and a NaN is the only float that comes back this way.

@@ -268,7 +268,8 @@ TEST_F(DataReadersTest, SiblingsOfOneNameAndComponentsOfOneTypeAreKept) {
         "components": [
         {"type": "ReaderProbe", "capacity": 1, "slots": ["B"]},
         {"type": "ReaderProbe", "capacity": 2, "slots": ["B", "B", "B", "B", "B", "B", "B", "Row/Cube"],
-         "peer": "Row"}]}]})");
+         "peer": "Row",
+         "onClick": [{"object": "Row", "component": "ReaderProbe", "method": "Take", "arg": 2.5}]}]}]})");
     ASSERT_TRUE(errors.empty()) << JoinErrors(errors);
     SceneObject* row = world.FindObject("Row");
     ASSERT_EQ(row->ChildCount(), 2);
@@ -285,6 +286,9 @@ TEST_F(DataReadersTest, SiblingsOfOneNameAndComponentsOfOneTypeAreKept) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(probes[1]->slots[static_cast<std::size_t>(i)].Get(), world.FindObject("B"));
     EXPECT_EQ(probes[1]->slots[7].Get(), row->GetChild(0));
     EXPECT_EQ(probes[1]->peer.Get(), probes[0]) << "a component handle names the first of its type";
+    probes[1]->onClick.Invoke();
+    EXPECT_EQ(probes[0]->got, 2.5f) << "and so does a call";
+    EXPECT_EQ(probes[1]->got, 0.0f);
 }
 
 TEST_F(DataReadersTest, OnlyATemplateCopyOverridesWhatItsTemplateMade) {

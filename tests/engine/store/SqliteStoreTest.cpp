@@ -691,6 +691,20 @@ TEST_F(SqliteStoreTest, ReadFileWritesNothingAndSaysWhatIsWrong) {
     EXPECT_EQ(store->KeyCount(), 2u);
 }
 
+// A REAL beyond float range (the store writes only floats) was converted with undefined behaviour;
+// it reads as the infinity of its sign, which the game's bounded reads then replace.
+TEST_F(SqliteStoreTest, RealsBeyondFloatRangeReadAsInfinities) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    MakeStore(path, 1);
+    Exec(path, "INSERT INTO progress VALUES ('far', 1e300), ('near', -1e300), ('fine', 3.0e38)");
+    std::string message;
+    auto store = SqliteStore::Open(path.string(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_EQ(store->GetFloat("far"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("near"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("fine"), 3.0e38f);
+}
+
 // Text that is not UTF-8 (a flipped byte passes SQLite's checks) reached the game without a word;
 // the game ignores such a value and names its key, and ReadFile gives it as it is.
 TEST_F(SqliteStoreTest, TextThatIsNotUtf8IsIgnoredWithOneLine) {
