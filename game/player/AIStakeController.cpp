@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/store/SavedValue.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
 #include "game/player/UpgradeCharacterSystem.h"
 
@@ -11,6 +12,8 @@ void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
         .Field("stackPosHeight", &AIStakeController::stackPosHeight)
         .Field("stackTransform", &AIStakeController::stackTransform)
         .Field("maxStackCountBase", &AIStakeController::maxStackCountBase);
+    f.State("stackedMaterials", &AIStakeController::stackedMaterials)
+        .State("maxStackCount", &AIStakeController::maxStackCount);
     f.Method("MaxStackCountUpdated", &AIStakeController::MaxStackCountUpdated)
         .Method("StackPositionHandler", &AIStakeController::StackPositionHandler);
 }
@@ -37,7 +40,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
     if (!HasRoom()) return false;
     engine::SceneObject* slot = Slot(Count());
     if (!slot) return false;
-    item.SetParent(slot, true);
+    ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
     return true;
@@ -45,7 +48,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
 
 bool AIStakeController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
-    item.SetParent(newParent, true);
+    ItemHandOver::Take(item, newParent);
     StackPositionHandler();
     return true;
 }

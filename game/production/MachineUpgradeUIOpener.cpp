@@ -14,6 +14,8 @@
 #include "game/core/UISecondManager.h"
 #include "game/production/AddMaterialToMachine.h"
 #include "game/production/MachineController.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +162,7 @@ void MachineUpgradeUIOpener::BuyUpgradeSpeed() {
         return;
     }
     Pay(price);
+    engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
     engine::ProgressStore& store = GetWorld().Store();
     store.SetFloat(SpeedKey(), static_cast<float>(speed + 1));
     store.SetFloat(SpeedUpgradeKey(), static_cast<float>(speed) + 0.5f);
@@ -185,6 +188,7 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     }
     if (capacity > kMaxLevel - 1) return;
     Pay(MoneyToBuy(capacity));
+    engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
     engine::ProgressStore& store = GetWorld().Store();
     store.SetInt(CapacityLevelKey(), capacity + 1);
     const int bonus = engine::BoundedSavedInt(store, CapacityKey(), 0, 0, UpgradeCharacterSystem::kMostSavedCarryBonus);

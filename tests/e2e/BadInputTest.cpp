@@ -201,6 +201,7 @@ TEST(FactoryBadInput, ExtremeSavedNumbersAreBoundedOnReadWithOneLineEach) {
         store->SetInt("Score", -5);
         store = engine::SqliteStore::Open(workshop, &message);
         ASSERT_NE(store, nullptr) << message;
+        store->SetInt("caruretildi", 1);  // a car was built: the upgrade stations are open
         store->SetInt("maxCollected", std::numeric_limits<int>::max());
         store->SetInt("maxCollectedLevelEnginePress", std::numeric_limits<int>::min());
         store->SetFloat("upgSpeedEnginePress", std::numeric_limits<float>::infinity());
