@@ -643,6 +643,19 @@ TEST_F(SqliteStoreTest, ReadFileWritesNothingAndSaysWhatIsWrong) {
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_TRUE(Companions(path).empty()) << "a reader of a closed save leaves no file beside it";
     EXPECT_EQ(ReadFile(path), before);
+    {
+        // A save in use is read through its log: what the game committed shows.
+        std::string message;
+        auto store = SqliteStore::Open(path.string(), &message);
+        ASSERT_NE(store, nullptr) << message;
+        store->SetInt("Level", 4);
+        store->Commit();
+        entries.clear();
+        ASSERT_TRUE(SqliteStore::ReadFile(path.string(), entries, &why)) << why;
+        bool sawLevel = false;
+        for (const auto& [key, value] : entries) sawLevel = sawLevel || (key == "Level" && value == store_detail::Value(4));
+        EXPECT_TRUE(sawLevel);
+    }
 
     const struct {
         const char* name;
