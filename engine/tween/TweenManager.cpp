@@ -678,10 +678,12 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         const SequenceItem& item = data.items[k];
         const double start = item.start;
         const double end = item.start + item.length;
+        const std::int32_t loop = slots_[slotIndex].loopsDone;
         if (item.call) {
             const bool crossed = forward ? (start > from + kEps && start <= to + kEps)
                                          : (start < from - kEps && start >= to - kEps);
-            if (crossed) {
+            if (crossed && item.crossedIn != loop) {
+                data.items[k].crossedIn = loop;
                 auto fn = item.call; // the call may add to this sequence
                 fn();
             }
@@ -708,9 +710,11 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         else if (!forward && to - kEps <= start)
             local = 0.0;
         WriteAt(*child, target, local);
+        const bool completes = reachedEnd && item.crossedIn != loop;
+        if (completes) data.items[k].crossedIn = loop;
         const std::uint32_t childSlot = ids_[childIndex].slot;
         CallUpdate(childSlot);
-        if (reachedEnd && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
+        if (completes && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
     }
     if (slots_[slotIndex].flags & kDead) return false;
     extras_[slots_[slotIndex].extra].sequence->prev = to;

@@ -129,6 +129,11 @@ private:
         double start = 0;
         double length = 0;
         std::function<void()> call;
+        // The loop (loopsDone) in which the call was made or the tween reached its end. The
+        // sequence's time runs one way within a loop, so each is crossed at most once per loop; a
+        // call that completes or kills its own sequence replays the timeline from where the pass
+        // began, and this keeps that replay from crossing the same call (or completion) again.
+        std::int32_t crossedIn = -1;
     };
     struct SequenceData {
         std::vector<SequenceItem> items;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/CameraRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
@@ -80,6 +81,10 @@ public:
     void RemoveJoystick(Joystick& joystick);
     std::size_t CanvasCount() const;
 
+    // The world's cameras, kept here because the layout of world-space canvases needs the main
+    // camera every frame.
+    CameraRegistry& Cameras() { return cameras_; }
+
 private:
     struct Context;
     struct Parts;
@@ -110,6 +115,7 @@ private:
     // changes), so that the per-frame walk casts each component once per type, not per frame.
     std::unordered_map<const ComponentType*, std::uint32_t> roles_;
     Press press_;
+    CameraRegistry cameras_;
 };
 
 } // namespace engine
