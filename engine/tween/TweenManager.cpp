@@ -308,12 +308,19 @@ void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
 int TweenManager::Kill(const Ref<Object>& target, bool complete) {
     const Object* o = target.Get();
     if (!o) return 0;
+    // An object's tweens include those of values its components own (a colour, a fill amount).
+    const bool object = dynamic_cast<const SceneObject*>(o) != nullptr;
     int count = 0;
     // A completion call may add tweens; those are not the ones asked for.
     const std::size_t n = slots_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Slot& s = slots_[i];
-        if ((s.flags & (kDead | kOwned)) || s.target.GetObject() != o) continue;
+        if (s.flags & (kDead | kOwned)) continue;
+        const Object* t = s.target.GetObject();
+        bool match = t == o;
+        if (!match && object && t && (s.kind == Kind::Custom || s.kind == Kind::Sequence))
+            if (const auto* c = dynamic_cast<const Component*>(t)) match = &c->Owner() == o;
+        if (!match) continue;
         KillSlot(static_cast<std::uint32_t>(i), complete);
         ++count;
     }

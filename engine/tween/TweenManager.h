@@ -63,7 +63,8 @@ public:
     // sequence also ends silently when the target of any tween placed in it is destroyed.
     TweenSequence Sequence(Ref<Object> owner = nullptr);
 
-    // Ends every tween and sequence whose target or owner is `target`; answers how many.
+    // Ends every tween and sequence whose target or owner is `target`, and for a scene object
+    // also those owned by its components (their colours, fills, custom values); answers how many.
     int Kill(const Ref<Object>& target, bool complete = false);
     // Tweens and sequences running or waiting (tweens placed in a sequence not counted).
     int ActiveCount() const;
