@@ -629,7 +629,15 @@ void SqliteStore::Commit() {
         return;
     }
     std::string why;
-    if (!WritePending(&why)) {
+    // Contention with the checkpoint thread that outlasts the busy handler, or a snapshot the
+    // checkpoint moved under the transaction, gives BUSY: the transaction was rolled back whole, and
+    // one more try at once succeeds.
+    int code = SQLITE_OK;
+    bool written = WritePending(&why, &code);
+    if (!written && (code & 0xff) == SQLITE_BUSY) {
+        written = WritePending(&why, &code);
+    }
+    if (!written) {
         lastError_ = "progress store: could not save progress to " + path_ + " (" + why + "); keeping " +
                      std::to_string(pending_.size()) + " changes in memory and retrying every frame";
         Log(&reportedCommitError_, why, lastError_);
@@ -647,7 +655,7 @@ void SqliteStore::Commit() {
     reportedCommitError_.clear();
 }
 
-bool SqliteStore::WritePending(std::string* why) {
+bool SqliteStore::WritePending(std::string* why, int* code) {
     int rc = StepOnce(begin_);
     batch_.clear();
     for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it) {
@@ -691,6 +699,7 @@ bool SqliteStore::WritePending(std::string* why) {
         return true;
     }
     *why = sqlite3_errmsg(db_);
+    *code = sqlite3_extended_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) {
         StepOnce(rollback_);
     }
