@@ -211,6 +211,10 @@ public:
                 Error(fieldPlace, "unknown field of " + typeName);
                 continue;
             }
+            if (f->runtime) {
+                Error(fieldPlace, "runtime state of " + typeName + ", which data files cannot set");
+                continue;
+            }
             ReadField(*f, FieldAddress(*f, c), *it, fieldPlace);
         }
     }
@@ -647,6 +651,11 @@ std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std
         const FieldInfo* f = type->FindField(it.key());
         if (!f) {
             errors.push_back({file, "/" + JsonPointerEscape(it.key()), "unknown field of " + typeName});
+            continue;
+        }
+        if (f->runtime) {
+            errors.push_back({file, "/" + JsonPointerEscape(it.key()),
+                              "runtime state of " + typeName + ", which data files cannot set"});
             continue;
         }
         if (f->kind == FieldKind::ObjectRef || f->kind == FieldKind::ComponentRef) {

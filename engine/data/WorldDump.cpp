@@ -86,8 +86,11 @@ void DumpInto(const SceneObject& o, json& out) {
     for (const auto& c : o.Components()) {
         json comp{{"type", c->Type().name}, {"enabled", c->IsEnabled()}};
         json fields = json::object();
-        for (const auto& f : c->Type().description.fields) fields[f.name] = FieldValue(f, FieldAddress(f, c.get()));
+        json state = json::object();
+        for (const auto& f : c->Type().description.fields)
+            (f.runtime ? state : fields)[f.name] = FieldValue(f, FieldAddress(f, c.get()));
         comp["fields"] = fields;
+        if (!state.empty()) comp["state"] = state;
         comps.push_back(comp);
     }
     obj["components"] = comps;
