@@ -91,7 +91,8 @@ int PathFollower::Advance(float dt) {
     } else if (endOfPath == PathEnd::Loop) {
         const double lapsBefore = std::floor((before + margin) / length);
         const double laps = std::floor((travelled_ + margin) / length);
-        if (laps > lapsBefore) completed = static_cast<int>(std::min(laps - lapsBefore, 1e6));
+        // Bounded, as animation events are, so that a broken frame time cannot call without end.
+        if (laps > lapsBefore) completed = static_cast<int>(std::min(laps - lapsBefore, 1000.0));
         along = std::max(0.0, travelled_ - laps * length);
     } else {
         if (travelled_ + margin >= length) {

@@ -43,7 +43,7 @@ public:
     float distanceTravelled = 0.0f;
 
     // Runs after the step in which the end is reached: once when stopping there, at every lap
-    // when looping (as many times as laps ended in that step, however long it was). The end
+    // when looping (as many times as laps ended in that step, at most 1000). The end
     // counts as reached within the time margin that tweens and waits use, so a route of 20 units
     // at 3 per second completes in the same frame as a 20/3-second tween started with it. A
     // route without length completes in its first step and stops, whatever endOfPath says:
