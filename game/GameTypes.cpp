@@ -7,6 +7,7 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;

@@ -1,15 +1,24 @@
 #include "game/core/UIManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/SavedValue.h"
 #include "engine/ui/Button.h"
 #include "game/core/Events.h"
 #include "game/core/Helper.h"
 #include "game/presentation/DebugController.h"
 
+
+namespace {
+// More levels (and loops of the level list) than a player plays in years, one a minute; what a save
+// says beyond it is damage, and the level label and the next level's number would overflow.
+constexpr int kLevelsReachable = 1000000;
+}  // namespace
 namespace Managers {
 
 void UIManager::Describe(engine::Fields<UIManager>& f) {
@@ -17,22 +26,16 @@ void UIManager::Describe(engine::Fields<UIManager>& f) {
         .Field("soundField", &UIManager::soundField)
         .Field("soundOnImage", &UIManager::soundOnImage)
         .Field("soundOffImage", &UIManager::soundOffImage)
-        .Field("isSoundEnabled", &UIManager::isSoundEnabled)
         .Field("vibrationField", &UIManager::vibrationField)
         .Field("vibrationOnImage", &UIManager::vibrationOnImage)
         .Field("vibrationOffImage", &UIManager::vibrationOffImage)
-        .Field("isVibrationEnabled", &UIManager::isVibrationEnabled)
-        .Field("score", &UIManager::score)
         .Field("scoreText", &UIManager::scoreText)
         .Field("scoreMultiplier", &UIManager::scoreMultiplier)
         .Field("levelText", &UIManager::levelText)
         .Field("levelCompleted", &UIManager::levelCompleted)
         .Field("levelFailed", &UIManager::levelFailed)
-        .Field("_randomHappening", &UIManager::_randomHappening)
         .Field("loopStartIndex", &UIManager::loopStartIndex)
         .Field("isRandom", &UIManager::isRandom)
-        .Field("loopCount", &UIManager::loopCount)
-        .Field("currentLevel", &UIManager::currentLevel)
         .Field("finishSprites", &UIManager::finishSprites)
         .Field("congratsImage", &UIManager::congratsImage)
         .Field("closeDebugButtonPanel", &UIManager::closeDebugButtonPanel)
@@ -40,6 +43,13 @@ void UIManager::Describe(engine::Fields<UIManager>& f) {
         .Field("loadingBar", &UIManager::loadingBar)
         .Field("loadingScreen", &UIManager::loadingScreen)
         .Field("waitBeforeLoading", &UIManager::waitBeforeLoading);
+    // Read from the save on create: the run's own state, never scene data.
+    f.State("isSoundEnabled", &UIManager::isSoundEnabled)
+        .State("isVibrationEnabled", &UIManager::isVibrationEnabled)
+        .State("score", &UIManager::score)
+        .State("_randomHappening", &UIManager::_randomHappening)
+        .State("loopCount", &UIManager::loopCount)
+        .State("currentLevel", &UIManager::currentLevel);
     f.Method("LevelCompleted", &UIManager::LevelCompleted)
         .Method("LevelFailed", &UIManager::LevelFailed)
         .Method("NextLevel", &UIManager::NextLevel)
@@ -67,13 +77,13 @@ void UIManager::OnCreate() {
     if (duplicate_) return;
     engine::ProgressStore& store = GetWorld().Store();
     ShowScore();
-    score = store.GetInt("Score", 0);
+    score = engine::BoundedSavedInt(store, "Score", 0, 0, std::numeric_limits<int>::max());
     ShowScore();
     if (!store.HasKey("Level")) store.SetInt("Level", 1);
-    currentLevel = store.GetInt("Level", 1);
+    currentLevel = engine::BoundedSavedInt(store, "Level", 1, 0, kLevelsReachable);
     ShowLevel();
     if (!store.HasKey("LoopCount")) store.SetInt("LoopCount", 0);
-    loopCount = store.GetInt("LoopCount", 0);
+    loopCount = engine::BoundedSavedInt(store, "LoopCount", 0, 0, kLevelsReachable);
     if (!store.HasKey("Vibration")) store.SetInt("Vibration", 1);
     isVibrationEnabled = store.GetInt("Vibration", 1) == 1;
     if (!store.HasKey("Sound")) store.SetInt("Sound", 1);
@@ -114,11 +124,8 @@ engine::Routine UIManager::Loading() {
                 debug);
         }
     }
-    const int sceneCount = world.scenes.Count();
-    if (sceneCount > 0) {
-        const int index = ((currentLevel % sceneCount) + sceneCount) % sceneCount;
-        world.scenes.LoadSceneInBackground(index);
-    }
+    const int index = GameSceneIndex(currentLevel, world.scenes.Count());
+    if (index > 0) world.scenes.LoadSceneInBackground(index);
     if (engine::Slider* bar = loadingBar.Get()) bar->SetMaxValue(waitBeforeLoading);
     float timer = 0.0f;
     while (timer <= waitBeforeLoading) {
@@ -142,15 +149,35 @@ void UIManager::ShowLevel() {
     if (engine::Text* t = levelText.Get()) t->SetText("Level " + std::to_string(currentLevel + 1));
 }
 
+int UIManager::GameSceneIndex(int level, int sceneCount) {
+    // Scene 0 is the loader itself; the levels run over the game scenes after it, the first
+    // level (1) on the first game scene.
+    const int gameScenes = sceneCount - 1;
+    if (gameScenes < 1) return 0;
+    const int step = static_cast<int>(((static_cast<long long>(level) - 1) % gameScenes + gameScenes) % gameScenes);
+    return 1 + step;
+}
+
+namespace {
+
+// Money is saved as an int: a sum past its range stays at the nearest end instead of wrapping.
+int SaturatedSum(int score, long long change) {
+    const long long sum = static_cast<long long>(score) + change;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void UIManager::ScoreAdd(int a) {
-    if (a >= 0) a *= scoreMultiplier;
-    score += a;
+    long long change = a;
+    if (a >= 0) change *= scoreMultiplier;
+    score = SaturatedSum(score, change);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
 }
 
 void UIManager::ScoreAddNumeric(int a) {
-    score += a;
+    score = SaturatedSum(score, a);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
 }

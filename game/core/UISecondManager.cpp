@@ -1,9 +1,12 @@
 #include "game/core/UISecondManager.h"
 
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/Events.h"
+
+#include <limits>
 
 void UISecondManager::Describe(engine::Fields<UISecondManager>& f) {
     f.Field("engineSinglePref", &UISecondManager::engineSinglePref)
@@ -37,7 +40,9 @@ void UISecondManager::OnDestroy() {
 
 void UISecondManager::ScoreAdd(int a) { Events::ScoreAdded.Invoke(a); }
 
-int UISecondManager::ScoreCheck() { return GetWorld().Store().GetInt("Score", 0); }
+int UISecondManager::ScoreCheck() {
+    return engine::BoundedSavedInt(GetWorld().Store(), "Score", 0, 0, std::numeric_limits<int>::max());
+}
 
 void UISecondManager::CarBuildedEventActivate() { CarBuilded.Invoke(); }
 

@@ -2,13 +2,18 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
+#include "game/player/UpgradeCharacterSystem.h"
 
 void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
     f.Field("stackPos", &AIStakeController::stackPos)
         .Field("stackPosHeight", &AIStakeController::stackPosHeight)
         .Field("stackTransform", &AIStakeController::stackTransform)
         .Field("maxStackCountBase", &AIStakeController::maxStackCountBase);
+    f.State("stackedMaterials", &AIStakeController::stackedMaterials)
+        .State("maxStackCount", &AIStakeController::maxStackCount);
     f.Method("MaxStackCountUpdated", &AIStakeController::MaxStackCountUpdated)
         .Method("StackPositionHandler", &AIStakeController::StackPositionHandler);
 }
@@ -19,7 +24,8 @@ void AIStakeController::OnFirstFrame() {
 }
 
 void AIStakeController::MaxStackCountUpdated() {
-    maxStackCount = maxStackCountBase + GetWorld().Store().GetInt("maxCollectedAI", 0);
+    maxStackCount = maxStackCountBase + engine::BoundedSavedInt(GetWorld().Store(), "maxCollectedAI", 0, 0,
+                                                                UpgradeCharacterSystem::kMostSavedCarryBonus);
 }
 
 void AIStakeController::StackPositionHandler() {
@@ -34,7 +40,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
     if (!HasRoom()) return false;
     engine::SceneObject* slot = Slot(Count());
     if (!slot) return false;
-    item.SetParent(slot, true);
+    ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
     return true;
@@ -42,7 +48,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
 
 bool AIStakeController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
-    item.SetParent(newParent, true);
+    ItemHandOver::Take(item, newParent);
     StackPositionHandler();
     return true;
 }

@@ -3,16 +3,27 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/Events.h"
 #include "game/core/Haptics.h"
 #include "game/core/UISecondManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
+#include "game/player/UpgradeCharacterSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "game/core/Sounds.h"
 
 #include <algorithm>
+
+namespace {
+// Two places per capacity level bought at the character desk (and at a station keyed alike).
+int SavedBonus(engine::World& world) {
+    return engine::BoundedSavedInt(world.Store(), "maxCollected", 0, 0,
+                                   UpgradeCharacterSystem::kMostSavedCarryBonus);
+}
+}  // namespace
 
 void PlayerStackController::Describe(engine::Fields<PlayerStackController>& f) {
     f.Field("stackPos", &PlayerStackController::stackPos)
@@ -25,6 +36,8 @@ void PlayerStackController::Describe(engine::Fields<PlayerStackController>& f) {
         .Field("particleUpgrade", &PlayerStackController::particleUpgrade)
         .Field("palet", &PlayerStackController::palet)
         .Field("backPalet", &PlayerStackController::backPalet);
+    f.State("stackedMaterials", &PlayerStackController::stackedMaterials)
+        .State("maxStackCount", &PlayerStackController::maxStackCount);
     f.Method("MaxStackCountUpdated", &PlayerStackController::MaxStackCountUpdated)
         .Method("StackPositionHandler", &PlayerStackController::StackPositionHandler)
         .Method("CheckMax", &PlayerStackController::CheckMax)
@@ -53,7 +66,7 @@ void PlayerStackController::OnDeactivate() {
 }
 
 void PlayerStackController::OnFirstFrame() {
-    const int bonus = GetWorld().Store().GetInt("maxCollected", 0);
+    const int bonus = SavedBonus(GetWorld());
     if (IsPaletMode()) {
         maxStackCount = maxStackCountBasePalet + bonus;
         if (engine::SceneObject* p = palet.Get()) p->SetActive(true);
@@ -77,7 +90,7 @@ engine::SceneObject* PlayerStackController::Slot(int index) {
 
 void PlayerStackController::MaxStackCountUpdated() {
     const int base = IsPaletMode() ? maxStackCountBasePalet : maxStackCountBase;
-    maxStackCount = base + GetWorld().Store().GetInt("maxCollected", 0);
+    maxStackCount = base + SavedBonus(GetWorld());
 }
 
 void PlayerStackController::StackPositionHandler() {
@@ -105,7 +118,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
     if (!HasRoom()) return false;
     engine::SceneObject* slot = Slot(Count());
     if (!slot) return false;
-    item.SetParent(slot, true);
+    ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
     engine::AudioSource::PlayFrom(*this, Sounds::kPickup, Sounds::RunPitch(Count() - 1));
     Events::MaterialStackedEvent.Invoke();
@@ -115,7 +128,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
 
 bool PlayerStackController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
-    item.SetParent(newParent, true);
+    ItemHandOver::Take(item, newParent);
     StackPositionHandler();
     return true;
 }
