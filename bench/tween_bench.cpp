@@ -71,6 +71,38 @@ void BM_TweenPass(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The floor under the pass: no tween at all, only what any pass must do for each tween, reach its
+// object through a handle and write its position (with the same fetching ahead as the pass). What
+// the pass costs above this is the tweens' own work.
+void BM_TargetWritesOnly(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Scene scene(count);
+    std::vector<Ref<SceneObject>> targets(scene.objects.begin(), scene.objects.end());
+    std::vector<vec3> values(targets.size(), vec3(1.0f, 2.0f, 3.0f));
+    constexpr std::size_t kAhead = 24;
+    for (auto _ : state) {
+        const std::size_t n = targets.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                const SceneObject* ahead = scene.objects[i + kAhead];
+                __builtin_prefetch(targets[i + kAhead].GetAnchor(), 1);
+                __builtin_prefetch(&ahead->LocalPosition(), 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->LocalPosition()) - 64, 1);
+            }
+            SceneObject* o = targets[i].Get();
+            if (!o) continue;
+            if (o->Parent())
+                o->SetPosition(values[i]);
+            else
+                o->SetLocalPosition(values[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TargetWritesOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // tweeny keeps its easing per point behind a std::function and knows nothing of targets; the loop
 // below adds what ours does: the handle to the object, the write, and turning round at each end.
 using Tweeny = tweeny::tween<float, float, float>;

@@ -29,6 +29,7 @@ template <class Self> Self& TweenControls<Self>::SetLoops(int count, LoopType ty
         if (auto* s = m->Find(index_, generation_)) {
             s->loops = count < 0 ? -1 : std::max(1, count);
             s->loopType = type;
+            m->LeaveFastPath(*s); // its lane holds the loops it had
         }
     return Me();
 }
@@ -69,7 +70,7 @@ Tween& Tween::SetEase(Ease ease, float amplitude, float period) {
                 s->flags |= TweenManager::kShapedEase;
             else
                 s->flags &= static_cast<std::uint8_t>(~TweenManager::kShapedEase);
-            s->flags &= static_cast<std::uint8_t>(~TweenManager::kFast); // the next pass looks again
+            m->LeaveFastPath(*s); // the next pass looks again
         }
     return *this;
 }

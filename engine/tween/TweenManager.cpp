@@ -4,9 +4,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/EaseCurve.h"
-#include "engine/tween/EaseTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -64,7 +64,11 @@ inline bool TemplateTarget(const Object* target) {
 
 } // namespace
 
-TweenManager::TweenManager(World& world) : world_(world) {}
+TweenManager::TweenManager(World& world) : world_(world) {
+    lanes_.reserve(kEaseCount);
+    for (int e = 0; e < kEaseCount; ++e)
+        lanes_.emplace_back(static_cast<Ease>(e));
+}
 
 TweenManager::~TweenManager() = default;
 
@@ -81,6 +85,7 @@ std::uint32_t TweenManager::NewSlot(Kind kind, const Object* target, float durat
     }
     const auto index = static_cast<std::uint32_t>(slots_.size());
     Slot& s = slots_.emplace_back();
+    seats_.emplace_back();
     s.target = RefBase(target);
     s.kind = kind;
     s.duration = duration > 0.0f ? duration : 0.0f;
@@ -116,8 +121,14 @@ Tween TweenManager::MakeCustom(Ref<Object>& owner, std::function<vec4()> get,
     return Tween(this, s.id, ids_[s.id].generation);
 }
 
-TweenManager::Extra& TweenManager::ExtraOf(Slot& s) {
+void TweenManager::LeaveFastPath(Slot& s) {
     s.flags &= static_cast<std::uint8_t>(~kFast);
+    LaneSeat& seat = seats_[static_cast<std::size_t>(&s - slots_.data())];
+    if (seat.lane != kNoLane) seat.lane |= kLeaving;
+}
+
+TweenManager::Extra& TweenManager::ExtraOf(Slot& s) {
+    LeaveFastPath(s);
     if (s.extra == kNoExtra) {
         if (freeExtra_ != kNoExtra) {
             s.extra = freeExtra_;
@@ -293,6 +304,7 @@ void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
     }
     const bool owned = s.flags & kOwned;
     s.flags |= kDead;
+    LeaveFastPath(s);
     if (!complete || owned) return;
     if (!(s.flags & kStarted)) {
         StartValue(slotIndex, target);
@@ -460,7 +472,15 @@ void TweenManager::WriteAt(Slot& s, Object* target, double time) {
 
 void TweenManager::Advance(float frameTime) {
     lastAdvancedFrame_ = world_.time.frameCount;
-    // Tweens made by calls during the pass start in the next one. Ended tweens leave in the same
+    const double dt = static_cast<double>(frameTime);
+    // First the lanes: each works out this frame's values of its running plain moves and scales,
+    // one ease to a loop, without touching a target.
+    // Then one walk in creation order writes those values and runs everything else, so that the
+    // order of writes is the order in which the tweens were made whichever way each goes.
+    for (TweenLane& lane : lanes_)
+        if (lane.Size() != 0) lane.Advance(dt);
+
+    // Tweens made by calls during the walk start in the next pass. Ended tweens leave in the same
     // walk: the array is compacted in place, keeping creation order, which is the order of writes
     // (a swap with the last would let a later tween write before an earlier one).
     const std::size_t n = slots_.size();
@@ -468,68 +488,110 @@ void TweenManager::Advance(float frameTime) {
     auto keepAt = [this, &w](std::size_t r) {
         if (w != r) {
             slots_[w] = std::move(slots_[r]);
+            seats_[w] = std::move(seats_[r]);
             ids_[slots_[w].id].slot = static_cast<std::uint32_t>(w);
+            const LaneSeat& seat = seats_[w];
+            if (seat.lane != kNoLane) lanes_[seat.lane & kLaneMask].slot[seat.index] = static_cast<std::uint32_t>(w);
         }
         ++w;
     };
-    const double dt = static_cast<double>(frameTime);
-    const EaseTable& eases = EaseTable::Get();
-    // Objects are reached through their handles' anchors, scattered over the heap: fetch the
-    // anchor well ahead and, once it is in, the object's transform and its second cache line
-    // (where it keeps its parent, read by world moves), so that the walk does not wait on memory
-    // twice per tween. Only hints: a wrong guess costs a fetch, never a value.
-    constexpr std::size_t kAnchorAhead = 32;
-    constexpr std::size_t kObjectAhead = 12;
+    // Targets are reached through their handles' anchors, scattered over the heap: fetch the
+    // anchor and the target's position and the cache line before it (where it keeps its parent,
+    // read by world moves) some tweens ahead, so that the walk does not wait on memory. The
+    // target's place comes from the hint its seat took when it joined its lane, so that no fetch
+    // waits for another. Only hints: a wrong guess costs a fetch, never a value.
+    constexpr std::size_t kAhead = 32;
     for (std::size_t r = 0; r < n; ++r) {
-        if (r + kAnchorAhead < n) Prefetch(slots_[r + kAnchorAhead].target.GetAnchor());
-        if (r + kObjectAhead < n) {
-            const Slot& ahead = slots_[r + kObjectAhead];
-            if (ahead.flags & kFast)
-                if (const Anchor* a = ahead.target.GetAnchor())
-                    if (a->target) {
-                        const auto* o = static_cast<const SceneObject*>(a->target);
-                        Prefetch(&o->LocalPosition());
-                        Prefetch(reinterpret_cast<const char*>(o) + 64);
-                    }
+        if (r + kAhead < n) {
+            const LaneSeat& ahead = seats_[r + kAhead];
+            Prefetch(ahead.target.GetAnchor());
+            Prefetch(reinterpret_cast<const void*>(ahead.hint));
+            Prefetch(reinterpret_cast<const void*>(ahead.hint - 64));
         }
-        Slot& s = slots_[r];
-        // The common case in place: a running move or scale with no calls, neither starting nor
-        // ending nor turning round this frame. Everything else goes through Run.
-        if ((s.flags & (kFast | kDead | kOwned)) == kFast) {
-            auto* o = static_cast<SceneObject*>(s.target.GetObject());
-            const double elapsed = s.elapsed + dt;
-            if (o && elapsed + kEps < static_cast<double>(s.duration)) {
-                s.elapsed = elapsed;
-                float linear = static_cast<float>(elapsed) / s.duration;
-                const bool back = (s.loopType == LoopType::Yoyo) & ((s.loopsDone & 1) != 0);
-                linear = back ? 1.0f - linear : linear;
-                const vec3 v = Mix(vec3(s.from), vec3(s.to), eases.Evaluate(s.ease, linear));
-                if (s.kind == Kind::LocalScale)
-                    o->SetLocalScale(v);
-                else if (s.kind == Kind::LocalPosition || !o->Parent())
-                    o->SetLocalPosition(v);
+        bool keep = true;
+        LaneSeat& seat = seats_[r];
+        if (seat.lane != kNoLane) {
+            const TweenLane::Result& result = lanes_[seat.lane & kLaneMask].results[seat.index];
+            auto* o = static_cast<SceneObject*>(seat.target.GetObject());
+            if (!(seat.lane & kLeaving) && result.status != TweenLane::kLeaves && o) {
+                // The common case: the lane's value, written.
+                if (seat.kind == Kind::LocalScale)
+                    o->SetLocalScale(result.value);
+                else if (seat.kind == Kind::LocalPosition || !o->Parent())
+                    o->SetLocalPosition(result.value);
                 else
-                    o->SetPosition(v);
+                    o->SetPosition(result.value);
+                if (result.status == TweenLane::kTurned) ++slots_[r].loopsDone;
                 keepAt(r);
                 continue;
             }
+            // It leaves its lane (it ends, turns in a way the lane does not, was given a call or
+            // an ease, was killed, or its target was destroyed): its slot takes back the time the
+            // lane summed, and the general way runs the rest of this frame.
+            Slot& s = slots_[r];
+            if (!(s.flags & (kDead | kOwned))) {
+                s.elapsed = lanes_[seat.lane & kLaneMask].elapsed[seat.index];
+                if (result.status == TweenLane::kTurned) ++s.loopsDone;
+            }
+            s.flags &= static_cast<std::uint8_t>(~kFast);
+            LeaveLane(r);
+            if (s.flags & kDead)
+                keep = false;
+            else if (!(s.flags & kOwned))
+                keep = RunFromLane(static_cast<std::uint32_t>(r));
+        } else {
+            Slot& s = slots_[r];
+            if (s.flags & kDead)
+                keep = false;
+            else if (s.flags & kFresh)
+                s.flags &= static_cast<std::uint8_t>(~kFresh);
+            else if (!(s.flags & kOwned))
+                keep = Run(static_cast<std::uint32_t>(r), frameTime);
         }
-        bool keep = true;
-        if (s.flags & kDead)
-            keep = false;
-        else if (s.flags & kFresh)
-            s.flags &= static_cast<std::uint8_t>(~kFresh);
-        else if (!(s.flags & kOwned))
-            keep = Run(static_cast<std::uint32_t>(r), frameTime);
         if (!keep || (slots_[r].flags & kDead)) {
             Release(slots_[r]);
             continue;
         }
+        const std::size_t at = w;
         keepAt(r);
+        if (slots_[at].flags & kFast) JoinLane(at);
     }
     for (std::size_t r = n; r < slots_.size(); ++r)
         keepAt(r);
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(w), slots_.end());
+    seats_.resize(w);
+}
+
+void TweenManager::JoinLane(std::size_t slotIndex) {
+    const Slot& s = slots_[slotIndex];
+    const auto li = static_cast<std::uint8_t>(s.ease);
+    TweenLane::Entry e;
+    e.slot = static_cast<std::uint32_t>(slotIndex);
+    e.elapsed = s.elapsed;
+    e.duration = s.duration;
+    e.from = vec3(s.from);
+    e.to = vec3(s.to);
+    // An incremental loop moves its start and end at every turn: the general way does that.
+    e.loopsLeft = s.loopType == LoopType::Incremental ? 0 : s.loops < 0 ? -1 : s.loops - s.loopsDone - 1;
+    e.turn = s.loopType != LoopType::Yoyo ? 0
+             : (s.loopsDone & 1)           ? TweenLane::kYoyo | TweenLane::kBack
+                                           : TweenLane::kYoyo;
+    LaneSeat& seat = seats_[slotIndex];
+    seat.index = lanes_[li].Add(e);
+    seat.lane = li;
+    seat.kind = s.kind;
+    seat.target = s.target;
+    if (const auto* o = static_cast<const SceneObject*>(s.target.GetObject()))
+        seat.hint = reinterpret_cast<std::uintptr_t>(&o->LocalPosition());
+}
+
+void TweenManager::LeaveLane(std::size_t slotIndex) {
+    LaneSeat& seat = seats_[slotIndex];
+    const std::uint32_t moved = lanes_[seat.lane & kLaneMask].RemoveAt(seat.index);
+    if (moved != TweenLane::kNone) seats_[moved].index = seat.index;
+    seat.lane = kNoLane;
+    seat.target.Reset();
+    seat.hint = 0;
 }
 
 bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
@@ -548,6 +610,16 @@ bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
     if (!(s.flags & kStarted)) {
         StartValue(slotIndex, target);
         slots_[slotIndex].flags |= kStarted;
+    }
+    return Step(slotIndex, target);
+}
+
+bool TweenManager::RunFromLane(std::uint32_t slotIndex) {
+    Slot& s = slots_[slotIndex];
+    Object* target = s.target.GetObject();
+    if (!target && s.target.IsAssigned()) {
+        s.flags |= kDead; // its target was destroyed: it ends without a word
+        return false;
     }
     return Step(slotIndex, target);
 }
@@ -593,7 +665,7 @@ bool TweenManager::Step(std::uint32_t slotIndex, Object* target) {
     }
     Slot& running = slots_[slotIndex];
     if (running.kind <= Kind::LocalScale && running.extra == kNoExtra && !(running.flags & kShapedEase) &&
-        EaseTable::Get().Covers(running.ease))
+        TweenLane::Serves(running.ease))
         running.flags |= kFast;
     return true;
 }

@@ -28,7 +28,7 @@ struct SequenceBuilder {
         const double delay = child->elapsed < 0.0 ? -child->elapsed : 0.0;
         child->elapsed = 0.0;
         child->flags |= TweenManager::kOwned;
-        child->flags &= static_cast<std::uint8_t>(~TweenManager::kFast);
+        m->LeaveFastPath(*child);
         child->flags &= static_cast<std::uint8_t>(~TweenManager::kFresh);
         const double length = static_cast<double>(child->duration) * (child->loops > 0 ? child->loops : 1);
         double start = at;

@@ -1,0 +1,120 @@
+// The fast way through the pass (lanes of plain moves by ease) against what the general way does:
+// a tween moves between the two when it starts, turns, gets a call or a new ease, and the order of
+// writes must stay the order of creation through all of it.
+#include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class TweenLaneTest : public testing::Test {
+protected:
+    World world;
+    TweenManager& tweens = world.Tweens();
+
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
+    }
+};
+
+} // namespace
+
+TEST_F(TweenLaneTest, ATweenStartingLateStillWritesBeforeALaterOne) {
+    // The first tween's delay ends after the second has been running (in its lane) for a while:
+    // it joins behind it, yet it was made first, so the second must still write last.
+    SceneObject& obj = world.CreateObject("Shared");
+    SceneObject& other = world.CreateObject("Other");
+    tweens.LocalPosition(obj, vec3(5, 0, 0), 1.0f).SetEase(Ease::Linear).SetDelay(0.1f);
+    tweens.LocalPosition(other, vec3(3, 0, 0), 2.0f).SetEase(Ease::Linear); // a neighbour in the lane
+    tweens.LocalPosition(obj, vec3(0, 0, 4), 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    for (int frame = 1; frame <= 50; ++frame) {
+        world.Step(kFrame);
+        EXPECT_EQ(obj.LocalPosition().x, 0.0f) << "frame " << frame << ": the earlier tween wrote last";
+    }
+    EXPECT_GT(obj.LocalPosition().z, 0.0f);
+}
+
+TEST_F(TweenLaneTest, ANewEaseOrLoopCountMidFlightTakesEffectLikeOnTheGeneralWay) {
+    SceneObject& fast = world.CreateObject("Fast");
+    SceneObject& general = world.CreateObject("General");
+    Tween a = tweens.Position(fast, vec3(6, 0, -2), 0.5f).SetEase(Ease::Linear).SetLoops(4, LoopType::Yoyo);
+    Tween b = tweens.Position(general, vec3(6, 0, -2), 0.5f)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(4, LoopType::Yoyo)
+                  .OnUpdate([] {});
+    for (int frame = 1; frame <= 80; ++frame) {
+        if (frame == 10) {
+            a.SetEase(Ease::InOutBounce);
+            b.SetEase(Ease::InOutBounce);
+        }
+        if (frame == 40) {
+            a.SetLoops(2, LoopType::Yoyo);
+            b.SetLoops(2, LoopType::Yoyo);
+        }
+        world.Step(kFrame);
+        ASSERT_LT(glm::length(fast.Position() - general.Position()), 2e-5f) << "frame " << frame;
+        ASSERT_EQ(a.IsActive(), b.IsActive()) << "frame " << frame;
+    }
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_EQ(fast.Position(), vec3(0.0f)) << "an even count ends on the start";
+}
+
+TEST_F(TweenLaneTest, ACallEarlierInThePassStopsALaterPlainTweenBeforeItWrites) {
+    SceneObject& caller = world.CreateObject("Caller");
+    SceneObject& plain = world.CreateObject("Plain");
+    Tween victim;
+    int callerFrames = 0;
+    tweens.LocalScale(caller, vec3(2.0f), 0.2f).OnUpdate([&] {
+        if (++callerFrames == 5) victim.Kill();
+    });
+    victim = tweens.LocalPosition(plain, vec3(1, 0, 0), 1.0f).SetEase(Ease::Linear);
+    Steps(4);
+    const vec3 before = plain.LocalPosition();
+    EXPECT_GT(before.x, 0.0f);
+    Steps(5);
+    EXPECT_FALSE(victim.IsActive());
+    EXPECT_EQ(plain.LocalPosition(), before) << "killed in frame 5 before its own write";
+}
+
+TEST_F(TweenLaneTest, APlainTweenGivenCallsMidFlightCarriesOnFromWhereItWas) {
+    SceneObject& obj = world.CreateObject("Obj");
+    int updates = 0;
+    bool completed = false;
+    Tween t = tweens.LocalPosition(obj, vec3(3, 0, 0), 0.5f).SetEase(Ease::Linear);
+    Steps(10);
+    t.OnUpdate([&] { ++updates; }).OnComplete([&] { completed = true; });
+    Steps(10);
+    EXPECT_EQ(updates, 10);
+    EXPECT_NEAR(obj.LocalPosition().x, 3.0f * 20.0f / 30.0f, 1e-5f) << "no frame lost or counted twice";
+    Steps(10);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(obj.LocalPosition(), vec3(3, 0, 0));
+}
+
+TEST_F(TweenLaneTest, ManyTweensEndingAndStartingKeepEveryTargetOnItsOwnTween) {
+    // Tweens of several eases end at different frames while new ones start behind them: each
+    // object must land on its own end value, whatever the lanes did to their order inside.
+    const Ease eases[] = {Ease::Linear, Ease::OutQuad, Ease::InOutSine, Ease::OutBounce, Ease::InOutCirc};
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        objects.push_back(&world.CreateObject("O"));
+        tweens.LocalPosition(*objects.back(), vec3(static_cast<float>(i), 1, 0), 0.1f + 0.05f * (i % 7))
+            .SetEase(eases[i % 5]);
+    }
+    Steps(12);
+    for (int i = 0; i < 60; i += 3)
+        tweens.LocalPosition(*objects[static_cast<std::size_t>(i)], vec3(0, 0, static_cast<float>(i)), 0.2f)
+            .SetEase(eases[(i + 2) % 5]);
+    Steps(60);
+    for (int i = 0; i < 60; ++i) {
+        const vec3 expected = i % 3 == 0 ? vec3(0, 0, static_cast<float>(i)) : vec3(static_cast<float>(i), 1, 0);
+        EXPECT_EQ(objects[static_cast<std::size_t>(i)]->LocalPosition(), expected) << i;
+    }
+    EXPECT_EQ(tweens.ActiveCount(), 0);
+}
