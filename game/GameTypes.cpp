@@ -7,6 +7,7 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterEconomyGameTypes();
         return true;
     }();
     (void)once;
