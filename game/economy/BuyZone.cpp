@@ -84,6 +84,7 @@ void BuyZone::CheckIfAlreadyBuy() {
 
 void BuyZone::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.Owner();
+    // A bought zone only shows its content until it goes: it takes no more money.
     if (!o.CompareTag(TagManager::PLAYER_TAG) || phase == Phase::bought) return;
     UISecondManager* hub = UISecondManager::instance();
     if (!hub || hub->ScoreCheck() <= 0) return;
