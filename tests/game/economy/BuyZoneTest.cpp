@@ -573,3 +573,27 @@ TEST_F(BuyZones, TheWorldDumpShowsTheZonesPhaseAndRemainingPrice) {
     EXPECT_EQ(comp->at("fields").at("MoneyForBuy"), zone.MoneyForBuy);
     EXPECT_LT(zone.MoneyForBuy, 300);
 }
+
+TEST_F(BuyZones, AWorkerHiredInAnEarlierRunIsSetToWorkAgainAndItsZoneGoesAfterAFifthOfASecond) {
+    Scene(0);
+    world.Store().SetInt("worker1", 1);
+    auto graph = std::make_shared<engine::AnimatorController>();
+    graph->parameters.push_back({"bought", engine::AnimatorParameterType::Trigger, 0.0f, 0});
+    graph->states.push_back(engine::AnimatorState{});
+    graph->states.back().name = "Idle";
+    SceneObject& workerObject = world.CreateObject("Worker");
+    auto& animator = world.CreateObject("Model", &workerObject).AddComponent<engine::Animator>();
+    animator.controller = graph;
+
+    ZoneParts parts;
+    auto& zone = MakeZone<BuyAITrigger>(parts, "BuyWorker", 60, "worker1");
+    zone.AI_ = &workerObject;
+    world.FinishConstruction(*parts.object);
+    Frames(10);
+    EXPECT_FALSE(animator.GetBool("bought"));
+    EXPECT_TRUE(zone.Owner().ActiveSelf());
+    Frames(4);
+    EXPECT_TRUE(animator.GetBool("bought"));
+    Frames(2);
+    EXPECT_FALSE(zone.Owner().ActiveSelf());
+}
