@@ -10,6 +10,7 @@
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 #include "game/economy/MoneyMovement.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSO.h"
 
 using engine::Ref;
@@ -107,7 +108,7 @@ engine::Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
         // The bill leaves the pile in this call: its pop-in ends and it no longer hangs under the
         // pile, so the flight alone moves it, whatever becomes of the pile.
         StopRoutine(movement->placing);
-        bill->SetParent(nullptr, true);
+        ItemHandOver::Take(*bill, nullptr);
         movement->StartRoutine(movement->MoneyStartGoingUp(player));
         GameHaptics::Pulse(GetWorld(), kCollectPulseMs);
         moneyList.erase(inPile);
