@@ -8,6 +8,7 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterEconomyGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;
