@@ -8,6 +8,7 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterEconomyGameTypes();
+        RegisterAssemblyGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

@@ -11,4 +11,5 @@ void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterEconomyGameTypes();
+void RegisterAssemblyGameTypes();
 void RegisterExtrasGameTypes();

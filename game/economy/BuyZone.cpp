@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/Haptics.h"
 #include "game/core/TagManager.h"
+#include "game/core/UIManager.h"
 #include "game/core/UISecondManager.h"
 
 namespace {
@@ -157,8 +158,8 @@ void BuyZone::Complete() {
     // Only a scene-set tick above 50 can leave the money below zero here. Nothing more is taken
     // and nothing is given back: the purchase stands and later earnings pay the debt off, while
     // every spender refuses to start with money at or below zero.
-    if (UISecondManager* hub = UISecondManager::instance(); hub && hub->ScoreCheck() < 0)
-        Warn("purchase completed with the money at " + std::to_string(hub->ScoreCheck()));
+    if (const Managers::UIManager* state = Managers::UIManager::Instance(); state && state->Score() < 0)
+        Warn("purchase completed with the money at " + std::to_string(state->Score()));
 }
 
 bool BuyZone::HideCanvases() {

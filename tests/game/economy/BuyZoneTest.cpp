@@ -100,6 +100,9 @@ protected:
         return zone;
     }
 
+    // The money as the game state holds it; a tick may take it below zero.
+    static int GameStateMoney() { return Managers::UIManager::Instance()->Score(); }
+
     // Frames until the zone's first paying tick, counted from the frame the player walked in.
     int StepInAndCountWait(BuyZone& zone) {
         player->SetPosition(zone.Owner().Position());
@@ -195,7 +198,7 @@ TEST_F(BuyZones, ThreeMoneyAgainst400PaysOneTickOfTenAndStopsWhileThePlayerStand
     Frames(1);
     StepInAndCountWait(zone);
     Frames(1);
-    EXPECT_EQ(Score(), -7);
+    EXPECT_EQ(GameStateMoney(), -7);
     EXPECT_EQ(zone.MoneyForBuy, 390);
     EXPECT_EQ(parts.price->text, "390");
     EXPECT_EQ(parts.slider->Value(), 10.0f);
@@ -300,7 +303,7 @@ TEST_F(BuyZones, ARestartMidPurchaseRestoresTheSavedRemainingPrice) {
         Seconds(0.5f);
         // Six ticks of 10 down to 240, then ticks of 6 until the money is gone: the last one
         // takes it below zero.
-        ASSERT_EQ(Score(), -2);
+        ASSERT_EQ(GameStateMoney(), -2);
         ASSERT_EQ(zone.MoneyForBuy, 198);
     }
     // The next run: every object goes, the surviving game state too; the progress store stays.
@@ -546,10 +549,10 @@ TEST_F(BuyZones, ATickNeverTakesMoreThanThePriceAndANegativeBalanceAtCompletionS
     world.FinishConstruction(*parts.object);
     Frames(1);
     StepInAndCountWait(zone);
-    EXPECT_EQ(Score(), 3 - 60) << "the tick is bounded by the 60 still owed";
+    EXPECT_EQ(GameStateMoney(), 3 - 60) << "the tick is bounded by the 60 still owed";
     Seconds(2.0f);
     EXPECT_EQ(world.Store().GetInt("big", 0), 1);
-    EXPECT_EQ(Score(), -57) << "nothing more is taken at completion, nothing given back";
+    EXPECT_EQ(GameStateMoney(), -57) << "nothing more is taken at completion, nothing given back";
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
                             [](const std::string& l) { return l.find("money at -57") != std::string::npos; }),
               1);
