@@ -4,6 +4,7 @@
 #include "game/economy/BuyMachines.h"
 #include "game/economy/BuyPlaceTrigger.h"
 #include "game/player/PlayerStackController.h"
+#include "game/assembly/RailController.h"
 #include "tests/game/economy/EconomyFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -83,14 +84,10 @@ protected:
     SceneObject& RailPlace(const std::string& name) {
         SceneObject& place = world.CreateObject(name);
         place.SetActive(false);
-        place.AddComponent(*engine::TypeRegistry::Instance().FindComponent("RailController"));
+        place.AddComponent<RailController>();
         return place;
     }
-    static engine::Component* RailOf(SceneObject& place) {
-        for (const auto& c : place.Components())
-            if (c->Type().name == "RailController") return c.get();
-        return nullptr;
-    }
+    static RailController* RailOf(SceneObject& place) { return place.GetComponent<RailController>(); }
 
     BuyPlaceTrigger& RailZone(ZoneParts& parts, int price, const std::string& saveName = "rail2") {
         auto& zone = MakeZone<BuyPlaceTrigger>(parts, "BuyRail", price, saveName);

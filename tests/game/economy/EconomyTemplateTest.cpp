@@ -9,6 +9,7 @@
 #include "game/player/StackSO.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/assembly/RailController.h"
 #include "tests/game/economy/EconomyFixture.h"
 
 using namespace economy_test;
@@ -85,7 +86,7 @@ TEST_F(EconomyTemplates, EachBuyZoneTemplateShowsItsPriceAndIsBought) {
         SceneObject& target = world.CreateObject("Target");
         target.SetActive(false);
         if (auto* place = dynamic_cast<BuyPlaceTrigger*>(zone)) {
-            target.AddComponent(*engine::TypeRegistry::Instance().FindComponent("RailController"));
+            target.AddComponent<RailController>();
             place->placeActivate = &target;
         } else if (auto* machine = dynamic_cast<BuyMachines*>(zone)) {
             machine->placeActivate = &target;
