@@ -49,7 +49,9 @@ void BuyPlaceTrigger::CompletionExtras() {
     if (VoidEvent* e = buyedPlace.get()) e->Raise();
 }
 
-void BuyPlaceTrigger::OpenNextObjectToBuy() { RevealBuyZone(nextObjectToBuy.Get()); }
+void BuyPlaceTrigger::OpenNextObjectToBuy() {
+    RevealBuyZone(nextObjectToBuy.Get());
+}
 
 engine::Routine BuyPlaceTrigger::PlaceActivateWithScale() {
     tut_event.Invoke();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/data/CallList.h"
 #include "game/core/VoidEvent.h"
 #include "game/economy/BuyZone.h"
 #include "game/economy/IBuyPlace.h"
+
+#include <memory>
 
 class RailController;
 

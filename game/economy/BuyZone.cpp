@@ -1,7 +1,5 @@
 #include "game/economy/BuyZone.h"
 
-#include <algorithm>
-
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -15,6 +13,8 @@
 #include "game/core/UIManager.h"
 #include "game/core/UISecondManager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kWaitBeforeBuy = 1.0f;
@@ -24,11 +24,15 @@ constexpr int kTickPulseMs = 10;
 // Sixty frame times of 1/60 s add up to a hair under one second in floats.
 constexpr float kTimeSlack = 1e-4f;
 
-float FrameTime(const engine::Component& c) { return c.GetWorld().time.unscaledDeltaTime; }
+float FrameTime(const engine::Component& c) {
+    return c.GetWorld().time.unscaledDeltaTime;
+}
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> BuyZone::PhaseNames() { return {"locked", "waiting", "paying", "interrupted", "bought"}; }
+std::vector<std::string> BuyZone::PhaseNames() {
+    return {"locked", "waiting", "paying", "interrupted", "bought"};
+}
 
 int BuyZone::TickAmount(int remaining, int current) {
     if (remaining <= 50) return 1;
@@ -37,7 +41,9 @@ int BuyZone::TickAmount(int remaining, int current) {
     return current;
 }
 
-void BuyZone::Pulse(int milliseconds) { GameHaptics::Pulse(GetWorld(), milliseconds); }
+void BuyZone::Pulse(int milliseconds) {
+    GameHaptics::Pulse(GetWorld(), milliseconds);
+}
 
 void BuyZone::Warn(const std::string& what) const {
     GetWorld().log.Warning(Owner().Path() + " (" + Type().name + "): " + what);
@@ -47,7 +53,9 @@ void BuyZone::ShowPrice() {
     if (engine::Text* text = moneyTxt.Get()) text->SetText(std::to_string(MoneyForBuy));
 }
 
-void BuyZone::OnActivate() { CheckIfAlreadyBuy(); }
+void BuyZone::OnActivate() {
+    CheckIfAlreadyBuy();
+}
 
 void BuyZone::OnFirstFrame() {
     if (!PrepareFirstFrame()) return;

@@ -1,7 +1,5 @@
 #include "game/economy/MoneyManager.h"
 
-#include <algorithm>
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -12,6 +10,8 @@
 #include "game/economy/MoneyMovement.h"
 #include "game/player/ItemHandOver.h"
 #include "game/player/StackSO.h"
+
+#include <algorithm>
 
 using engine::Ref;
 using engine::SceneObject;
@@ -25,7 +25,7 @@ constexpr int kCollectPulseMs = 10;
 constexpr int kLines = 4;
 constexpr int kColumns = 3;
 
-}  // namespace
+} // namespace
 
 void MoneyManager::Describe(engine::Fields<MoneyManager>& f) {
     f.Field("spawnPosition", &MoneyManager::spawnPosition)
@@ -47,7 +47,9 @@ void MoneyManager::OnCreate() {
                                "bill); its bills cannot fly to the player");
 }
 
-void MoneyManager::MoneyCreaterRacing(int moneyCount) { StartRoutine(MoneyEarned(spawnPosition, moneyCount)); }
+void MoneyManager::MoneyCreaterRacing(int moneyCount) {
+    StartRoutine(MoneyEarned(spawnPosition, moneyCount));
+}
 
 engine::Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int moneyAmount) {
     for (int i = 0; i < moneyAmount; ++i) {
@@ -57,8 +59,8 @@ engine::Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int money
         SceneObject& bill =
             GetWorld().Instantiate(*prefab, point->Position(), engine::EulerToQuat(vec3(0.0f, 90.0f, 0.0f)));
         bill.SetLocalScale(vec3(0.0f));
-        const engine::RoutineHandle popIn =
-            StartRoutine(Helper::ScaleChanger(Ref<SceneObject>(&bill), vec3(0.0f), vec3(1.0f), kPopInDuration));
+        const engine::RoutineHandle popIn = StartRoutine(
+            Helper::ScaleChanger(Ref<SceneObject>(&bill), vec3(0.0f), vec3(1.0f), kPopInDuration));
         if (auto* movement = bill.GetComponent<MoneyMovement>()) movement->placing = popIn;
         moneyList.emplace_back(&bill);
         DropPointHandle();

@@ -5,15 +5,13 @@
 // engine press; frames 176-211 right 3 m onto the body press's buy zone (0, 8.6), entered at about
 // frame 190. The zone waits 1 s, takes 25 ticks of 1 (about frames 250-275), shows the press and
 // removes itself 1 s later; the run ends at frame 420.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
 #include "support/RunFactory.h"
 #include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -39,12 +37,12 @@ const json* ComponentOf(const json* object, const std::string& type) {
 }
 
 testing_support::FactoryResult Play(long frames, const std::string& save, const std::string& dumpPath) {
-    return testing_support::RunFactory("--headless --fresh --frames " + std::to_string(frames) + " --save " + save +
-                                       " --input " + std::string(FACTORY_SOURCE_DIR) +
+    return testing_support::RunFactory("--headless --fresh --frames " + std::to_string(frames) + " --save " +
+                                       save + " --input " + std::string(FACTORY_SOURCE_DIR) +
                                        "/tests/e2e/data/workshop_buy_press.jsonl --dump-world " + dumpPath);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BuyZoneRun, ThePlayerBuysTheBodyPressWithTheStartingMoney) {
     testing_support::TempDir dir;

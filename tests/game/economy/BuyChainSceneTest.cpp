@@ -1,8 +1,8 @@
 // The first steps of the factory's progression written as scene data, as the shipped floor wires
 // them: three machine zones in a chain (body press 25, glass cutter 25, tire mould 30), the last
 // one revealing the pallet zone. Each later zone starts untouchable and hidden.
-#include "engine/data/LoadError.h"
 #include "engine/core/Scenes.h"
+#include "engine/data/LoadError.h"
 #include "engine/data/SceneFiles.h"
 #include "game/economy/BuyExtraCarriage.h"
 #include "game/economy/BuyMachines.h"
@@ -58,7 +58,8 @@ protected:
         };
         world.scenes.SetList({{"loader", loader}, {"chain", engine::JsonScene(dir.File("chain.json"))}});
         world.scenes.LoadScene(0);
-        for (int i = 0; i < 10 && !world.FindObject("Player"); ++i) Frames(1);
+        for (int i = 0; i < 10 && !world.FindObject("Player"); ++i)
+            Frames(1);
         player = world.FindObject("Player");
         ASSERT_NE(player, nullptr);
         Frames(1);
@@ -72,7 +73,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BuyChainScene, TheStartingMoneyBuysTheThreeMachinesInTheirOrder) {
     Build(90);
@@ -97,7 +98,8 @@ TEST_F(BuyChainScene, TheStartingMoneyBuysTheThreeMachinesInTheirOrder) {
     EXPECT_TRUE(Object("GlassCutter").ActiveSelf());
     EXPECT_TRUE(Object("TireMould").ActiveSelf());
     EXPECT_TRUE(Object("BuyPallet/Label").ActiveSelf()) << "the chain goes on to the pallet";
-    for (const char* key : {"BodyPress", "GlassCutter", "TireMould"}) EXPECT_EQ(world.Store().GetInt(key, 0), 1);
+    for (const char* key : {"BodyPress", "GlassCutter", "TireMould"})
+        EXPECT_EQ(world.Store().GetInt(key, 0), 1);
     EXPECT_EQ(Object("BuyPallet").GetComponent<BuyExtraCarriage>()->MoneyForBuy, 250);
 }
 

@@ -1,10 +1,10 @@
 #include "engine/data/WorldDump.h"
+#include "game/assembly/RailController.h"
 #include "game/economy/BuyAITrigger.h"
 #include "game/economy/BuyExtraCarriage.h"
 #include "game/economy/BuyMachines.h"
 #include "game/economy/BuyPlaceTrigger.h"
 #include "game/player/PlayerStackController.h"
-#include "game/assembly/RailController.h"
 #include "tests/game/economy/EconomyFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -118,7 +118,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 struct TickCase {
     const char* name;
@@ -204,7 +204,7 @@ TEST_F(BuyZones, ThreeMoneyAgainst400PaysOneTickOfTenAndStopsWhileThePlayerStand
     EXPECT_FLOAT_EQ(parts.wait->Value(), 0.0f) << "the wait slider drains while the player still stands";
     EXPECT_EQ(world.Store().GetInt("rail2mfb", 0), 390) << "the remaining price after the paid tick";
 
-    Managers::UIManager::Instance()->ScoreAddNumeric(507);  // earning while standing starts nothing
+    Managers::UIManager::Instance()->ScoreAddNumeric(507); // earning while standing starts nothing
     Seconds(2.0f);
     EXPECT_EQ(Score(), 500);
     EXPECT_EQ(zone.MoneyForBuy, 390);
@@ -454,7 +454,8 @@ TEST_F(BuyZones, APalletZoneShowsThePalletAndRaisesTheCapacityAtOnce) {
     palet.SetActive(false);
     auto& stack = player->AddComponent<PlayerStackController>();
     stack.palet = &palet;
-    for (int i = 0; i < 20; ++i) stack.stackTransformPalet.emplace_back(&world.CreateObject("P", player));
+    for (int i = 0; i < 20; ++i)
+        stack.stackTransformPalet.emplace_back(&world.CreateObject("P", player));
 
     ZoneParts parts;
     auto& zone = MakeZone<BuyExtraCarriage>(parts, "BuyPallet", 250, "PaletSistemi");
@@ -531,16 +532,17 @@ TEST_F(BuyZones, APlaceWithoutItsRailShowsNoPriceAndSaysWhy) {
     world.FinishConstruction(*parts.object);
     Frames(1);
     EXPECT_EQ(parts.price->text, "?");
-    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
-                            [](const std::string& l) { return l.find("RailController") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(logLines.begin(), logLines.end(),
+                      [](const std::string& l) { return l.find("RailController") != std::string::npos; }),
+        1);
 }
 
 TEST_F(BuyZones, ATickNeverTakesMoreThanThePriceAndANegativeBalanceAtCompletionStays) {
     Scene(3);
     ZoneParts parts;
     auto& zone = MakeZone<BuyMachines>(parts, "BuyBig", 60, "big");
-    zone.moneyDecreaseAmount = 100;  // kept between 51 and 149
+    zone.moneyDecreaseAmount = 100; // kept between 51 and 149
     zone.placeActivate = &world.CreateObject("Machine");
     zone.nextObjectToBuy = &world.CreateObject("Next");
     world.FinishConstruction(*parts.object);

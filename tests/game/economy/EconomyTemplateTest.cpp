@@ -1,4 +1,7 @@
 #include "engine/data/LoadError.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/assembly/RailController.h"
 #include "game/economy/BuyAITrigger.h"
 #include "game/economy/BuyExtraCarriage.h"
 #include "game/economy/BuyMachines.h"
@@ -7,9 +10,6 @@
 #include "game/economy/MoneyMovement.h"
 #include "game/economy/MoneyTransformer.h"
 #include "game/player/StackSO.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "game/assembly/RailController.h"
 #include "tests/game/economy/EconomyFixture.h"
 
 using namespace economy_test;
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EconomyTemplates, TheMoneyPileBuildsBillsOfTheBillTemplateAndThePlayerCollectsThem) {
     Money(0);

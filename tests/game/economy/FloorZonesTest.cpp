@@ -24,7 +24,8 @@ protected:
         };
         world.scenes.SetList({{"loader", loader}, {"workshop", engine::JsonScene("scenes/workshop.json")}});
         world.scenes.LoadScene(0);
-        for (int i = 0; i < 10 && !world.FindObject("BuyBodyPress"); ++i) Frames(1);
+        for (int i = 0; i < 10 && !world.FindObject("BuyBodyPress"); ++i)
+            Frames(1);
         ASSERT_NE(world.FindObject("BuyBodyPress"), nullptr);
     }
     bool Active(const char* path) {
@@ -38,7 +39,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FloorZones, AFreshFloorOffersOnlyTheBodyPressAndHidesTheNewMachines) {
     Load();
@@ -55,7 +56,8 @@ TEST_F(FloorZones, AFreshFloorOffersOnlyTheBodyPressAndHidesTheNewMachines) {
 }
 
 TEST_F(FloorZones, MachinesBoughtInAnEarlierRunStandAgainAndTheChainGoesOn) {
-    for (const char* key : {"BodyPress", "GlassCutter", "TireMould"}) world.Store().SetInt(key, 1);
+    for (const char* key : {"BodyPress", "GlassCutter", "TireMould"})
+        world.Store().SetInt(key, 1);
     Load();
     Seconds(1.5f);
     for (const char* machine : {"BodyPress", "GlassCutter", "TireMould"}) {
@@ -71,7 +73,8 @@ TEST_F(FloorZones, MachinesBoughtInAnEarlierRunStandAgainAndTheChainGoesOn) {
 }
 
 TEST_F(FloorZones, BoughtRailsComeBackRunning) {
-    for (const char* key : {"BodyPress", "GlassCutter", "TireMould", "rail2", "rail3"}) world.Store().SetInt(key, 1);
+    for (const char* key : {"BodyPress", "GlassCutter", "TireMould", "rail2", "rail3"})
+        world.Store().SetInt(key, 1);
     Load();
     Seconds(1.5f);
     for (const char* rail : {"Rail2", "Rail3"}) {

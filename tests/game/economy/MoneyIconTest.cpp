@@ -12,7 +12,7 @@ class MoneyIcons : public EconomyTest {
 protected:
     MoneyTransformer* transformer = nullptr;
     SceneObject* score = nullptr;
-    std::vector<std::pair<int, int>> adds;  // (frame, amount) of every ScoreAdded raise
+    std::vector<std::pair<int, int>> adds; // (frame, amount) of every ScoreAdded raise
 
     void SetUp() override {
         Money(0);
@@ -43,9 +43,8 @@ protected:
         transformer->scaleOfCoinOrMoney = vec3(0.8f);
         world.FinishConstruction(o);
 
-        Events::ScoreAdded.Add(Callback<int>(this, 1, [this](int a) {
-            adds.emplace_back(static_cast<int>(world.time.frameCount), a);
-        }));
+        Events::ScoreAdded.Add(Callback<int>(
+            this, 1, [this](int a) { adds.emplace_back(static_cast<int>(world.time.frameCount), a); }));
         Frames(2);
     }
 
@@ -57,14 +56,15 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MoneyIcons, TwentyFiveSendsTenIconsEachAddingTwoAsItArrives) {
     EXPECT_EQ(transformer->objectToSpawn.Get(), transformer->money2D.Get());
     Events::SpawnMoneyEvent.Invoke(vec3(0.0f), 25.0f);
     const auto icons = Icons();
     ASSERT_EQ(icons.size(), 10u);
-    for (SceneObject* icon : icons) EXPECT_FLOAT_EQ(icon->LocalScale().x, 0.8f);
+    for (SceneObject* icon : icons)
+        EXPECT_FLOAT_EQ(icon->LocalScale().x, 0.8f);
     EXPECT_TRUE(adds.empty()) << "money comes as the icons arrive";
 
     const int start = static_cast<int>(world.time.frameCount);
