@@ -11,3 +11,5 @@ void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterAssemblyGameTypes();
+void RegisterEconomyGameTypes();
+void RegisterSalesGameTypes();
