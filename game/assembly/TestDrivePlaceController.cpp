@@ -76,12 +76,7 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
     }
     if (VoidEvent* e = testFinished.get()) e->Raise();
     isTestDriveStart = true;
-    const int rail3 = store.GetInt(kRail3Key, 0) > 0 ? 1 : 0;
-    // The last demonstration car waits for the third rail; a place with only one car uses it anyway.
-    const int count = static_cast<int>(testCars.size());
-    const int choices = count > 0 ? std::max(1, count - 1 + rail3) : 0;
-    engine::SceneObject* model =
-        choices > 0 ? testCars[static_cast<std::size_t>(world.random.Range(0, choices))].Get() : nullptr;
+    engine::SceneObject* model = ChooseTestCar();
     const engine::Ref<engine::SceneObject> customerRef = test_customers.empty() ? engine::Ref<engine::SceneObject>()
                                                                                : test_customers.front();
     co_await engine::Wait(kStepWait);
@@ -127,6 +122,16 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
     drivingCar.Reset();
     SetThePositions();
     isTestDriveStart = false;
+}
+
+engine::SceneObject* TestDrivePlaceController::ChooseTestCar() {
+    engine::World& world = GetWorld();
+    const int rail3 = world.Store().GetInt(kRail3Key, 0) > 0 ? 1 : 0;
+    // The last demonstration car waits for the third rail; a place with only one car uses it anyway.
+    const int count = static_cast<int>(testCars.size());
+    const int choices = count > 0 ? std::max(1, count - 1 + rail3) : 0;
+    if (choices == 0) return nullptr;
+    return testCars[static_cast<std::size_t>(world.random.Range(0, choices))].Get();
 }
 
 void TestDrivePlaceController::SetThePositions() {

@@ -46,6 +46,9 @@ public:
     void TestDriveCheck();
     engine::Routine TestDriveStarting();
     void SetThePositions();
+    // The demonstration car for the next drive: a random one of testCars, the last of them only
+    // once the third rail is unlocked ("rail3").
+    engine::SceneObject* ChooseTestCar();
 
     void OnFirstFrame() override;
     void OnTriggerEnter(engine::Collider& other) override;
