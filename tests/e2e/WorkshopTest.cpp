@@ -122,6 +122,14 @@ std::string LevelOf(const json& item, const std::string& field) {
     return "(no ItemController)";
 }
 
+// The raw materials of one machine's level (the other trucks of the floor deliver their own).
+std::size_t RawOfLevel(const Dump& dump, const std::string& level) {
+    std::size_t n = 0;
+    for (const json* o : dump.Tagged("convertable"))
+        if (LevelOf(*o, "s_itemLevel") == level) ++n;
+    return n;
+}
+
 // What the player carries, slot by slot of the normal slot list: the items parented to each slot.
 std::vector<std::vector<const json*>> Carried(const Dump& dump) {
     std::vector<std::vector<const json*>> slots;
@@ -222,7 +230,7 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         EXPECT_EQ(carried, capacity);
         EXPECT_EQ(onPile + static_cast<std::size_t>(carried), static_cast<std::size_t>(packages))
             << "a whole delivery, part of it picked up";
-        EXPECT_EQ(during.Tagged("convertable").size(), static_cast<std::size_t>(packages)) << "nothing else is raw";
+        EXPECT_EQ(RawOfLevel(during, rawLevel), static_cast<std::size_t>(packages)) << "nothing else is the press's";
         EXPECT_TRUE(during.Tagged("nonconvertable").empty()) << "nothing was pressed yet";
         const json* machine = during.Fields("Machine", "MachineController");
         ASSERT_TRUE(machine);
@@ -275,7 +283,7 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         ASSERT_TRUE(pile);
         const std::size_t onPile = (*pile)["singleMaterial"].size();
         EXPECT_GE(onPile, static_cast<std::size_t>(packages)) << "the truck came back and refilled the pile";
-        EXPECT_EQ(after.Tagged("convertable").size(), onPile) << "the pressed blocks were destroyed";
+        EXPECT_EQ(RawOfLevel(after, rawLevel), onPile) << "the pressed blocks were destroyed";
 
         const json* player = after.Object("Player");
         ASSERT_TRUE(player);
