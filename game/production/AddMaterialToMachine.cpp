@@ -30,6 +30,8 @@ void AddMaterialToMachine::Describe(engine::Fields<AddMaterialToMachine>& f) {
         .Field("maxConvertedMaterial", &AddMaterialToMachine::maxConvertedMaterial)
         .Field("addEvent", &AddMaterialToMachine::addEvent)
         .Field("maxUI", &AddMaterialToMachine::maxUI);
+    f.State("isInTrigger", &AddMaterialToMachine::isInTrigger)
+        .State("isInTriggerAI", &AddMaterialToMachine::isInTriggerAI);
 }
 
 void AddMaterialToMachine::OnCreate() {
