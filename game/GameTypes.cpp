@@ -10,6 +10,7 @@ void RegisterGameTypes() {
         RegisterAssemblyGameTypes();
         RegisterEconomyGameTypes();
         RegisterSalesGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;

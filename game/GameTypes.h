@@ -13,3 +13,4 @@ void RegisterProductionGameTypes();
 void RegisterAssemblyGameTypes();
 void RegisterEconomyGameTypes();
 void RegisterSalesGameTypes();
+void RegisterExtrasGameTypes();

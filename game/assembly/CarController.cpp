@@ -1,6 +1,7 @@
 #include "game/assembly/CarController.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +12,7 @@
 #include "game/assembly/CarRailController.h"
 #include "game/assembly/RailController.h"
 #include "game/core/Events.h"
+#include "game/core/Sounds.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 #include "game/player/ItemController.h"
@@ -107,25 +109,17 @@ void CarController::OpenPartStation(FirstSectionItems level) {
 
 void CarController::SetRemainingText() {
     switch (_currentCarProgress) {
-    case CarProgress::progress_1:
-        SetCountText(0, _maxEngineCount);
-        break;
-    case CarProgress::progress_2:
-        SetCountText(0, _maxBodyworkCount);
-        break;
-    case CarProgress::progress_3:
-        SetCountText(0, _maxGlassCount);
-        break;
-    case CarProgress::progress_4:
-        SetCountText(0, _maxTireCount);
-        break;
-    default:
-        break;
+    case CarProgress::progress_1: SetCountText(0, _maxEngineCount); break;
+    case CarProgress::progress_2: SetCountText(0, _maxBodyworkCount); break;
+    case CarProgress::progress_3: SetCountText(0, _maxGlassCount); break;
+    case CarProgress::progress_4: SetCountText(0, _maxTireCount); break;
+    default: break;
     }
 }
 
 void CarController::SetCountText(int shown, int max) {
-    if (engine::Text* text = remainingText.Get()) text->SetText(std::to_string(shown) + " / " + std::to_string(max));
+    if (engine::Text* text = remainingText.Get())
+        text->SetText(std::to_string(shown) + " / " + std::to_string(max));
 }
 
 void CarController::ShowCount(bool shown) {
@@ -166,11 +160,13 @@ void CarController::CarPopUp() {
 }
 
 void CarController::LastPopUp() {
+    engine::AudioSource::PlayFrom(*this, Sounds::kCarPop);
     engine::TweenManager& tweens = GetWorld().Tweens();
     const Ref<SceneObject> car(&Owner());
     const vec3 scale = Owner().LocalScale();
     tweens.Sequence(Ref<engine::Object>(this))
-        .Append(tweens.LocalScale(car, scale + vec3(kLastPopGrowth), kLastPopHalf).SetEase(engine::Ease::Linear))
+        .Append(
+            tweens.LocalScale(car, scale + vec3(kLastPopGrowth), kLastPopHalf).SetEase(engine::Ease::Linear))
         .Append(tweens.LocalScale(car, scale, kLastPopHalf).SetEase(engine::Ease::Linear));
 }
 
@@ -192,20 +188,11 @@ void CarController::CheckProgress(PlayerStackController* stackController) {
     if (!stackController) return;
     const Ref<PlayerStackController> stack(stackController);
     switch (_currentCarProgress) {
-    case CarProgress::progress_1:
-        StartRoutine(CheckEngine(stack));
-        break;
-    case CarProgress::progress_2:
-        StartRoutine(CheckBodywork(stack));
-        break;
-    case CarProgress::progress_3:
-        StartRoutine(CheckGlass(stack));
-        break;
-    case CarProgress::progress_4:
-        StartRoutine(CheckTire(stack));
-        break;
-    default:
-        break;
+    case CarProgress::progress_1: StartRoutine(CheckEngine(stack)); break;
+    case CarProgress::progress_2: StartRoutine(CheckBodywork(stack)); break;
+    case CarProgress::progress_3: StartRoutine(CheckGlass(stack)); break;
+    case CarProgress::progress_4: StartRoutine(CheckTire(stack)); break;
+    default: break;
     }
 }
 
@@ -215,9 +202,8 @@ bool CarController::Matches(const SceneObject& item) const {
 }
 
 bool CarController::TakePart(PlayerStackController& stack, SceneObject& item) {
-    if (!stack.TakeItem(item, nullptr)) return false;
-    GetWorld().Tweens().Kill(Ref<engine::Object>(&item));
-    return true;
+    // The stack's take hands the part over through ItemHandOver::Take.
+    return stack.TakeItem(item, nullptr);
 }
 
 void CarController::PayForPart() {
@@ -233,7 +219,8 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
     if (!carrier) co_return;
     // This run works on the stack as it is now, top first; parts picked up later wait for the
     // next enter.
-    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(), carrier->stackedMaterials.rend());
+    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(),
+                                            carrier->stackedMaterials.rend());
     if (run.empty()) co_return;
     for (const Ref<SceneObject>& entry : run) {
         SceneObject* item = entry.Get();
@@ -257,7 +244,7 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
         const vec3 start = anchor->Position() + vec3(0.0f, 0.0f, 1.0f);
         GetWorld().Destroy(*item);
         if (const SceneObject* prefab = hub->engineSinglePref.Get()) {
-            SceneObject& piece = GetWorld().Instantiate(*prefab, start, engine::quat(1, 0, 0, 0), bay);
+            SceneObject& piece = GetWorld().Instantiate(*prefab, start, engine::kIdentityRotation, bay);
             const Ref<SceneObject> ref(&piece);
             engine::TweenManager& tweens = GetWorld().Tweens();
             tweens.LocalRotation(ref, vec3(0.0f), progressionTime);
@@ -278,12 +265,13 @@ engine::Routine CarController::CheckEngine(Ref<PlayerStackController> stack) {
 void CarController::EngineLanding(Ref<SceneObject> piece) {
     Events::MaterialStackedEvent.Invoke();
     CarPopUp();
+    engine::AudioSource::PlayFrom(*this, Sounds::kFit);
     SceneObject* p = piece.Get();
     if (!p) return;
     UISecondManager* hub = UISecondManager::instance();
     const SceneObject* puff = particlePrefab.Get();
     if (puff && hub && hub->boxParent)
-        GetWorld().Instantiate(*puff, p->Position(), engine::quat(1, 0, 0, 0), hub->boxParent.Get());
+        GetWorld().Instantiate(*puff, p->Position(), engine::kIdentityRotation, hub->boxParent.Get());
     SetFillLine(FillLine() + kFillLineStep);
     GetWorld().Destroy(*p, kEnginePieceDestroyDelay);
 }
@@ -296,7 +284,8 @@ engine::Routine CarController::EnginePartFinished() {
     if (SceneObject* body = _material.Get())
         if (auto* outline = body->GetComponent<engine::Outline>()) outline->SetEnabled(false);
     if (SceneObject* bay = engineLocation.Get())
-        if (auto* anim = bay->GetComponent<engine::Animator>()) anim->SetTrigger(TagManager::WALKING_BOOL_ANIM);
+        if (auto* anim = bay->GetComponent<engine::Animator>())
+            anim->SetTrigger(TagManager::WALKING_BOOL_ANIM);
     _currentCarProgress = CarProgress::progress_2;
     SetBoxTrigger(false);
     co_await engine::Wait(kEngineFinishedRest);
@@ -308,11 +297,15 @@ engine::Routine CarController::EnginePartFinished() {
 CarController::PieceStageView CarController::View(PieceStage stage) {
     switch (stage) {
     case PieceStage::Bodywork:
-        return {_singleBodyworkCount, _maxBodyworkCount, bodyWorkObjects, CarProgress::progress_3,
-                progressionTimeForBodyWokr, false};
+        return {_singleBodyworkCount,    _maxBodyworkCount,          bodyWorkObjects,
+                CarProgress::progress_3, progressionTimeForBodyWokr, false};
     case PieceStage::Glass:
-        return {_singleGlassCount, _maxGlassCount, glassObjects, CarProgress::progress_4,
-                progressionTimeForBodyWokr, true};
+        return {_singleGlassCount,
+                _maxGlassCount,
+                glassObjects,
+                CarProgress::progress_4,
+                progressionTimeForBodyWokr,
+                true};
     case PieceStage::Tire:
     default:
         return {_singleTireCount, _maxTireCount, tireObjects, CarProgress::progress_5, progressionTime, true};
@@ -328,14 +321,21 @@ engine::Routine CarController::CheckGlass(Ref<PlayerStackController> stack) {
 engine::Routine CarController::CheckTire(Ref<PlayerStackController> stack) {
     return CheckPieces(std::move(stack), PieceStage::Tire);
 }
-engine::Routine CarController::CheckBodyWorkFinished() { return PieceStageFinished(PieceStage::Bodywork); }
-engine::Routine CarController::CheckGlassFinished() { return PieceStageFinished(PieceStage::Glass); }
-engine::Routine CarController::CheckTireFinished() { return PieceStageFinished(PieceStage::Tire); }
+engine::Routine CarController::CheckBodyWorkFinished() {
+    return PieceStageFinished(PieceStage::Bodywork);
+}
+engine::Routine CarController::CheckGlassFinished() {
+    return PieceStageFinished(PieceStage::Glass);
+}
+engine::Routine CarController::CheckTireFinished() {
+    return PieceStageFinished(PieceStage::Tire);
+}
 
 engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, PieceStage stage) {
     PlayerStackController* carrier = stack.Get();
     if (!carrier) co_return;
-    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(), carrier->stackedMaterials.rend());
+    const std::vector<Ref<SceneObject>> run(carrier->stackedMaterials.rbegin(),
+                                            carrier->stackedMaterials.rend());
     if (run.empty()) co_return;
     // The body's own animation would fight the panels flying onto it.
     if (stage == PieceStage::Bodywork)
@@ -366,8 +366,7 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
         view.count = next;
         if (hub) RaiseIfSet(hub->justPutOneMaterial);
         SetCountText(view.count + 1, view.max);
-        if (stage == PieceStage::Bodywork &&
-            view.count < static_cast<int>(bodyWorkObjectsTransparent.size()))
+        if (stage == PieceStage::Bodywork && view.count < static_cast<int>(bodyWorkObjectsTransparent.size()))
             if (SceneObject* preview = bodyWorkObjectsTransparent[static_cast<std::size_t>(view.count)].Get())
                 preview->SetActive(false);
         PayForPart();
@@ -376,7 +375,8 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
 
         const vec3 home = piece->LocalPosition();
         piece->SetPosition(start);
-        if (auto* renderer = piece->GetComponentInChildren<engine::MeshRenderer>(true)) renderer->SetEnabled(true);
+        if (auto* renderer = piece->GetComponentInChildren<engine::MeshRenderer>(true))
+            renderer->SetEnabled(true);
         const Ref<SceneObject> ref(piece);
         engine::TweenManager& tweens = GetWorld().Tweens();
         const float flight = view.flightTime;
@@ -398,6 +398,7 @@ engine::Routine CarController::CheckPieces(Ref<PlayerStackController> stack, Pie
 void CarController::PieceLanding(Ref<SceneObject> piece) {
     Events::MaterialStackedEvent.Invoke();
     CarPopUp();
+    engine::AudioSource::PlayFrom(*this, Sounds::kFit);
     SceneObject* p = piece.Get();
     const SceneObject* puff = particlePrefab.Get();
     if (!p || !puff) return;
@@ -410,15 +411,9 @@ engine::Routine CarController::PieceStageFinished(PieceStage stage) {
     co_await engine::Wait(kPopTime);
     if (UISecondManager* hub = UISecondManager::instance()) {
         switch (stage) {
-        case PieceStage::Bodywork:
-            RaiseIfSet(hub->railMetal);
-            break;
-        case PieceStage::Glass:
-            RaiseIfSet(hub->railGlass);
-            break;
-        case PieceStage::Tire:
-            RaiseIfSet(hub->railTyre);
-            break;
+        case PieceStage::Bodywork: RaiseIfSet(hub->railMetal); break;
+        case PieceStage::Glass: RaiseIfSet(hub->railGlass); break;
+        case PieceStage::Tire: RaiseIfSet(hub->railTyre); break;
         }
     }
     SetBoxTrigger(false);

@@ -106,8 +106,9 @@ private:
 
     // Whether the carried item is a finished part of the level this place takes.
     bool Matches(const engine::SceneObject& item) const;
-    // The hand-over of a carried part to the car: it leaves the stack, and every tween that the
-    // stack (or an earlier owner) started on it ends, so nothing moves it once the car has it.
+    // The hand-over of a carried part to the car: it leaves the stack, every tween that the stack
+    // (or an earlier owner) started on it ends and it stays where it was, so nothing moves it once
+    // the car has it. False when the part is no longer carried.
     bool TakePart(PlayerStackController& stack, engine::SceneObject& item);
     void EngineLanding(engine::Ref<engine::SceneObject> piece);
     void PieceLanding(engine::Ref<engine::SceneObject> piece);

@@ -1,6 +1,7 @@
 #include "game/assembly/CarPaintController.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -14,6 +15,7 @@
 #include "game/assembly/CarGoParking.h"
 #include "game/assembly/CarRailController.h"
 #include "game/assembly/RailController.h"
+#include "game/core/Sounds.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 
@@ -34,10 +36,13 @@ void ShowPaintPanel(bool shown) {
 
 void Paint(SceneObject* piece, const MaterialPtr& material) {
     if (!piece) return;
-    if (auto* renderer = piece->GetComponentInChildren<engine::Renderer>(true)) renderer->SetMaterial(material);
+    if (auto* renderer = piece->GetComponentInChildren<engine::Renderer>(true))
+        renderer->SetMaterial(material);
 }
 
-engine::Color MainColor(const MaterialPtr& material) { return material ? material->GetColor() : engine::Color(1.0f); }
+engine::Color MainColor(const MaterialPtr& material) {
+    return material ? material->GetColor() : engine::Color(1.0f);
+}
 
 } // namespace
 
@@ -59,7 +64,9 @@ void CarPaintController::Describe(engine::Fields<CarPaintController>& f) {
     f.Method("ChangeButtonUI", &CarPaintController::ChangeButtonUI);
 }
 
-void CarPaintController::OnCreate() { _carRailController = Owner().GetComponent<CarRailController>(); }
+void CarPaintController::OnCreate() {
+    _carRailController = Owner().GetComponent<CarRailController>();
+}
 
 void CarPaintController::OnFirstFrame() {
     carGoParking = Owner().GetComponent<CarGoParking>();
@@ -67,8 +74,8 @@ void CarPaintController::OnFirstFrame() {
     SceneObject* panel = PaintPanel();
     if (!panel) return;
     const std::array<std::pair<MaterialPtr, MaterialPtr>, 3> choices{{{_firstColor, _firstColorParticle},
-                                                                       {_secondColor, _secondColorParticle},
-                                                                       {_thirdColor, _thirdColorParticle}}};
+                                                                      {_secondColor, _secondColorParticle},
+                                                                      {_thirdColor, _thirdColorParticle}}};
     const Ref<CarPaintController> self(this);
     for (int i = 0; i < 3; ++i) {
         SceneObject* child = panel->GetChild(i);
@@ -129,18 +136,21 @@ void CarPaintController::ColorCarWithColor(MaterialPtr material, MaterialPtr pai
     isAlreadyDone = true;
 }
 
-engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial, MaterialPtr paintingClrParticle) {
+engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial,
+                                             MaterialPtr paintingClrParticle) {
     ParticleColorChanger(paintingClrParticle);
     if (engine::ParticleSystem* bubbles = BubbleJigglyParticleEffect.Get()) bubbles->Play();
     CarController* car = carController.Get();
     RailController* rail = car ? car->railController.Get() : nullptr;
     SceneObject* machine = rail ? rail->paintMachine.Get() : nullptr;
     if (machine) {
-        if (auto* anim = machine->GetComponent<engine::Animator>()) anim->SetBool(TagManager::WALKING_BOOL_ANIM, true);
+        if (auto* anim = machine->GetComponent<engine::Animator>())
+            anim->SetBool(TagManager::WALKING_BOOL_ANIM, true);
         if (auto* mesh = machine->GetComponentInChildren<engine::SkinnedMesh>())
             mesh->SetMaterial(1, paintingColorMaterial);
     }
     OpenParticles(paintingClrParticle);
+    engine::AudioSource::PlayFrom(*this, Sounds::kSpray);
     const std::size_t pieces = car ? car->bodyWorkObjects.size() : 0;
     for (std::size_t i = 0; i < pieces; ++i) {
         car = carController.Get();
@@ -152,7 +162,8 @@ engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial, 
     car = carController.Get();
     rail = car ? car->railController.Get() : nullptr;
     if (SceneObject* m = rail ? rail->paintMachine.Get() : nullptr)
-        if (auto* anim = m->GetComponent<engine::Animator>()) anim->SetBool(TagManager::WALKING_BOOL_ANIM, false);
+        if (auto* anim = m->GetComponent<engine::Animator>())
+            anim->SetBool(TagManager::WALKING_BOOL_ANIM, false);
     if (rail && !rail->particles.empty())
         if (engine::ParticleSystem* spray = rail->particles[0].Get()) spray->Stop();
     if (engine::ParticleSystem* bubbles = BubbleJigglyParticleEffect.Get()) bubbles->Stop();

@@ -34,8 +34,13 @@ void CarRailController::CarStateChanged() {
     MoveTo(*rail, stage + 1);
 }
 
+CarController* CarRailController::Build() const {
+    if (CarController* car = carController.Get()) return car;
+    return Owner().GetComponent<CarController>();
+}
+
 bool CarRailController::MoveOntoFirstPlace() {
-    CarController* car = Owner().GetComponent<CarController>();
+    CarController* car = Build();
     RailController* rail = car ? car->railController.Get() : nullptr;
     if (!rail) return false;
     return MoveTo(*rail, RailController::kEnginePlace);
@@ -49,8 +54,7 @@ bool CarRailController::MoveTo(RailController& rail, int target) {
     if (!place || !behind || !at || !place->isEmpty) return false;
     if (target == RailController::kEnginePlace + 1)
         if (engine::Collider* sway = SwayChainCollider.Get()) sway->SetEnabled(true);
-    if (CarController* car = carController.Get() ? carController.Get() : Owner().GetComponent<CarController>())
-        car->SetBoxTrigger(false);
+    if (CarController* car = Build()) car->SetBoxTrigger(false);
     place->isEmpty = false;
     behind->isEmpty = true;
     _placeIndex = target;
@@ -67,24 +71,19 @@ bool CarRailController::MoveTo(RailController& rail, int target) {
 
 void CarRailController::Arrived(int place) {
     _isMoving = false;
-    CarController* car = carController.Get() ? carController.Get() : Owner().GetComponent<CarController>();
+    CarController* car = Build();
     if (!car) return;
     switch (place) {
-    case 1:
-        car->ProgressStartHandler();
-        break;
+    case 1: car->ProgressStartHandler(); break;
     case 2:
     case 3:
-    case 4:
-        car->OpenPartStation(static_cast<FirstSectionItems>(place));
-        break;
+    case 4: car->OpenPartStation(static_cast<FirstSectionItems>(place)); break;
     case RailController::kPaintPlace:
         car->SetBoxTrigger(true);
         car->levelMachine = FirstSectionItems::f_level5;
         car->isPaintable = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -41,6 +41,9 @@ public:
     void OnFirstFrame() override;
 
 private:
+    // The car's build progress: the one found on the first frame, or the car's own before then
+    // (the first move is made from the build progress's own first frame).
+    CarController* Build() const;
     // Reserves `target`, frees the place behind, and slides the car there.
     bool MoveTo(RailController& rail, int target);
     void Arrived(int place);

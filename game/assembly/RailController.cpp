@@ -16,13 +16,17 @@ void RailController::Describe(engine::Fields<RailController>& f) {
     f.State("_swayChain", &RailController::_swayChain);
 }
 
-void RailController::OnCreate() { _swayChain = Owner().GetComponentInChildren<engine::SwayChain>(); }
+void RailController::OnCreate() {
+    _swayChain = Owner().GetComponentInChildren<engine::SwayChain>();
+}
 
 void RailController::OnFirstFrame() {
     InvokeRepeating([this] { CheckOrderOfCars(); }, 0.0f, kSpawnCheckPeriod);
 }
 
-engine::SwayChain* RailController::SwayChain() const { return _swayChain.Get(); }
+engine::SwayChain* RailController::SwayChain() const {
+    return _swayChain.Get();
+}
 
 RailPlaces* RailController::Place(int index) {
     if (index < 0 || index >= static_cast<int>(railPlaces.size())) return nullptr;

@@ -1,6 +1,7 @@
 #include "game/core/UISecondManager.h"
 
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Text.h"
@@ -8,6 +9,8 @@
 #include "game/core/Events.h"
 #include "game/core/PoolSystem.h"
 #include "game/core/UIManager.h"
+
+#include <limits>
 
 void UISecondManager::Describe(engine::Fields<UISecondManager>& f) {
     f.Field("engineSinglePref", &UISecondManager::engineSinglePref)
@@ -42,7 +45,9 @@ void UISecondManager::OnDestroy() {
 
 void UISecondManager::ScoreAdd(int a) { Events::ScoreAdded.Invoke(a); }
 
-int UISecondManager::ScoreCheck() { return GetWorld().Store().GetInt("Score", 0); }
+int UISecondManager::ScoreCheck() {
+    return engine::BoundedSavedInt(GetWorld().Store(), "Score", 0, 0, std::numeric_limits<int>::max());
+}
 
 void UISecondManager::CarBuildedEventActivate() { CarBuilded.Invoke(); }
 

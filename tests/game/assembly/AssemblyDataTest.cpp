@@ -37,14 +37,16 @@ TEST_P(AssemblyData, EveryStageOfTheModelHasPiecesOfItsOwn) {
     auto* build = car->GetComponent<CarController>();
     auto* mover = car->GetComponent<CarRailController>();
     auto* paint = car->GetComponent<CarPaintController>();
-    ASSERT_TRUE(build && mover && paint && car->GetComponent<CarGoParking>() && car->GetComponent<engine::MovingBody>());
+    ASSERT_TRUE(build && mover && paint && car->GetComponent<CarGoParking>() &&
+                car->GetComponent<engine::MovingBody>());
     EXPECT_GE(build->_maxEngineCount, 3);
     EXPECT_GT(build->progressionTime, 0.0f);
     ASSERT_TRUE(build->engineLocation && build->engineLocation->GetComponent<engine::Animator>());
     ASSERT_TRUE(build->_material);
     EXPECT_TRUE(build->_material->GetComponent<engine::Outline>());
     EXPECT_TRUE(build->_material->GetComponentInParent<engine::Animator>());
-    EXPECT_TRUE(build->_material->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->HasFloat("_FillLine"));
+    EXPECT_TRUE(
+        build->_material->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->HasFloat("_FillLine"));
 
     std::set<const SceneObject*> pieces;
     ASSERT_FALSE(build->bodyWorkObjects.empty());
@@ -54,7 +56,8 @@ TEST_P(AssemblyData, EveryStageOfTheModelHasPiecesOfItsOwn) {
         const Ref<SceneObject>& preview = build->bodyWorkObjectsTransparent[i];
         ASSERT_TRUE(preview);
         EXPECT_TRUE(preview->ActiveSelf());
-        EXPECT_LT(preview->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->color.w, 1.0f) << "see-through";
+        EXPECT_LT(preview->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->color.w, 1.0f)
+            << "see-through";
         EXPECT_EQ(preview->LocalPosition(), build->bodyWorkObjects[i]->LocalPosition());
         pieces.insert(build->bodyWorkObjects[i].Get());
         pieces.insert(preview.Get());
@@ -89,8 +92,9 @@ TEST_P(AssemblyData, EveryStageOfTheModelHasPiecesOfItsOwn) {
     EXPECT_TRUE(boxes[0]->isTrigger);
 
     EXPECT_TRUE(paint->carLastPiece);
-    for (const auto& m : {paint->_firstColor, paint->_secondColor, paint->_thirdColor, paint->_firstColorParticle,
-                          paint->_secondColorParticle, paint->_thirdColorParticle})
+    for (const auto& m :
+         {paint->_firstColor, paint->_secondColor, paint->_thirdColor, paint->_firstColorParticle,
+          paint->_secondColorParticle, paint->_thirdColorParticle})
         EXPECT_TRUE(m);
     EXPECT_NE(paint->_firstColor, paint->_secondColor);
     ASSERT_EQ(paint->ui_Images.size(), 3u);
@@ -99,7 +103,8 @@ TEST_P(AssemblyData, EveryStageOfTheModelHasPiecesOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AssemblyData,
-                         ::testing::Values("templates/car_1.json", "templates/car_2.json", "templates/car_3.json"),
+                         ::testing::Values("templates/car_1.json", "templates/car_2.json",
+                                           "templates/car_3.json"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return "Model" + std::to_string(info.index + 1);
                          });
@@ -122,8 +127,8 @@ TEST(AssemblyScene, RailOneStandsBesideTheMachinesWiredToItsPlacesPaintMachineAn
         ASSERT_TRUE(rail->railPlaces[i].carPositions);
         EXPECT_TRUE(rail->railPlaces[i].isEmpty);
         if (i == 0) continue;
-        const float step =
-            rail->railPlaces[i].carPositions->Position().x - rail->railPlaces[i - 1].carPositions->Position().x;
+        const float step = rail->railPlaces[i].carPositions->Position().x -
+                           rail->railPlaces[i - 1].carPositions->Position().x;
         EXPECT_NEAR(step, 3.0f, 1e-4f) << "along +x, one car length and a gap apart";
     }
     ASSERT_TRUE(rail->carObject && rail->carObject->GetComponent<CarController>());
@@ -136,9 +141,21 @@ TEST(AssemblyScene, RailOneStandsBesideTheMachinesWiredToItsPlacesPaintMachineAn
     EXPECT_TRUE(o->GetComponentInChildren<engine::SwayChain>(true));
     UISecondManager* hub = world.FindObject("SceneHub")->GetComponent<UISecondManager>();
     ASSERT_TRUE(hub->paintOptionsUI && hub->moneyCreationField && hub->moneyReachingPoint);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(hub->paintOptionsUI->GetChild(i)->GetComponent<engine::Button>());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(hub->paintOptionsUI->GetChild(i)->GetComponent<engine::Button>());
     for (const char* machine : {"Machine", "BodyPress", "GlassCutter", "TireMould"})
         EXPECT_TRUE(world.FindObject(machine)) << machine;
+    // Rails 2 and 3 wait, switched off, for their unlocks, each with the next car model.
+    for (const char* name : {"Rail2", "Rail3"}) {
+        SceneObject* other = world.FindObject(name);
+        ASSERT_TRUE(other) << name;
+        EXPECT_FALSE(other->ActiveSelf()) << name;
+        auto* r = other->GetComponent<RailController>();
+        ASSERT_TRUE(r && r->carObject) << name;
+        EXPECT_NE(r->carObject.Get(), rail->carObject.Get()) << name;
+        EXPECT_EQ(r->railPlaces.size(), 6u) << name;
+    }
     // The rail runs east of the machine column, beside the body press and the glass cutter.
-    EXPECT_GT(rail->railPlaces[0].carPositions->Position().x, world.FindObject("BodyPress/OutputZone")->Position().x);
+    EXPECT_GT(rail->railPlaces[0].carPositions->Position().x,
+              world.FindObject("BodyPress/OutputZone")->Position().x);
 }

@@ -3,9 +3,9 @@
 #include "engine/physics/MovingBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/SwayChain.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/player/RotateAround.h"
 #include "game/assembly/CarController.h"
 #include "game/assembly/CarGoParking.h"
 #include "game/assembly/CarPaintController.h"
@@ -14,6 +14,7 @@
 #include "game/core/Callback.h"
 #include "game/core/PoolSystem.h"
 #include "game/core/VoidEvent.h"
+#include "game/player/RotateAround.h"
 #include "tests/game/production/ProductionFixture.h"
 
 #include <map>
@@ -75,7 +76,8 @@ protected:
 
     std::shared_ptr<VoidEvent> Channel(const std::string& name) {
         auto e = std::make_shared<VoidEvent>();
-        e->AddListener(Callback<>(&raised, std::hash<std::string>{}(name), [this, name] { ++raised.n[name]; }));
+        e->AddListener(
+            Callback<>(&raised, std::hash<std::string>{}(name), [this, name] { ++raised.n[name]; }));
         return e;
     }
 
@@ -163,9 +165,11 @@ protected:
                 &Piece(car, "Preview" + std::to_string(i), vec3(0.1f * i, 0.8f, 0.0f), false));
         }
         for (int i = 0; i < model.glass; ++i)
-            build.glassObjects.emplace_back(&Piece(car, "Window" + std::to_string(i), vec3(0.0f, 1.2f, 0.2f * i), true));
+            build.glassObjects.emplace_back(
+                &Piece(car, "Window" + std::to_string(i), vec3(0.0f, 1.2f, 0.2f * i), true));
         for (int i = 0; i < model.tires; ++i) {
-            SceneObject& tire = Piece(car, "Wheel" + std::to_string(i), vec3(i < 2 ? -0.8f : 0.8f, 0.3f, i % 2 ? -0.7f : 0.7f), true);
+            SceneObject& tire = Piece(car, "Wheel" + std::to_string(i),
+                                      vec3(i < 2 ? -0.8f : 0.8f, 0.3f, i % 2 ? -0.7f : 0.7f), true);
             tire.AddComponent<RotateAround>().SetEnabled(false);
             build.tireObjects.emplace_back(&tire);
         }
@@ -189,13 +193,15 @@ protected:
         paint._firstColorParticle = red;
         paint._secondColorParticle = green;
         paint._thirdColorParticle = blue;
-        for (int i = 0; i < 3; ++i) paint.ui_Images.push_back(std::make_shared<engine::Sprite>());
+        for (int i = 0; i < 3; ++i)
+            paint.ui_Images.push_back(std::make_shared<engine::Sprite>());
         SceneObject& bubbles = world.CreateObject("Bubbles", &car);
         paint.BubbleJigglyParticleEffect = &bubbles.AddComponent<engine::ParticleSystem>();
         paint.BubbleJigglyParticleEffect->playOnAwake = false;
         for (int i = 0; i < 2; ++i)
-            world.CreateObject("Bubble" + std::to_string(i), &bubbles).AddComponent<engine::ParticleSystem>().playOnAwake =
-                false;
+            world.CreateObject("Bubble" + std::to_string(i), &bubbles)
+                .AddComponent<engine::ParticleSystem>()
+                .playOnAwake = false;
         return car;
     }
 
@@ -247,7 +253,8 @@ protected:
 
     static std::vector<bool> Empty(const RailController& rail) {
         std::vector<bool> v;
-        for (const RailPlaces& p : rail.railPlaces) v.push_back(p.isEmpty);
+        for (const RailPlaces& p : rail.railPlaces)
+            v.push_back(p.isEmpty);
         return v;
     }
     static vec3 PlaceAt(const RailController& rail, int i) {
@@ -255,14 +262,16 @@ protected:
     }
 
     // A finished part of a car stage lying loose, ready to be carried.
-    SceneObject& Part(FirstSectionItems level, const std::string& name = "Part", const char* tag = TagManager::NON_CONVERTABLE) {
+    SceneObject& Part(FirstSectionItems level, const std::string& name = "Part",
+                      const char* tag = TagManager::NON_CONVERTABLE) {
         SceneObject& o = world.CreateObject(name);
         o.tag = tag;
         o.AddComponent<ItemController>().f_itemLevel = level;
         return o;
     }
     // Parts put straight onto the stack, bottom first, already at rest in their slots.
-    std::vector<Ref<SceneObject>> Carry(PlayerStackController& stack, const std::vector<FirstSectionItems>& levels,
+    std::vector<Ref<SceneObject>> Carry(PlayerStackController& stack,
+                                        const std::vector<FirstSectionItems>& levels,
                                         const std::string& prefix = "Part") {
         std::vector<Ref<SceneObject>> items;
         for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -285,7 +294,9 @@ protected:
     }
 
     int Score() { return world.Store().GetInt("Score", 0); }
-    std::string CountText(const CarController& car) { return car.remainingText ? car.remainingText->GetText() : "<none>"; }
+    std::string CountText(const CarController& car) {
+        return car.remainingText ? car.remainingText->GetText() : "<none>";
+    }
     bool CountShown(const CarController& car) {
         return car.remainingText && car.remainingText->Owner().ActiveInHierarchy();
     }

@@ -29,12 +29,14 @@ protected:
         std::vector<L> parts(static_cast<std::size_t>(count), level);
         Carry(stack, parts);
         Enter(stack.Owner(), car.Owner());
-        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0) << "stage of level " << int(level);
+        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0)
+            << "stage of level " << int(level);
         Leave(stack.Owner());
     }
     std::vector<std::string> StackNames(const PlayerStackController& stack) {
         std::vector<std::string> names;
-        for (const auto& i : stack.stackedMaterials) names.push_back(i ? i->name : "<dead>");
+        for (const auto& i : stack.stackedMaterials)
+            names.push_back(i ? i->name : "<dead>");
         return names;
     }
 
@@ -110,6 +112,29 @@ TEST_F(CarBuild, TheTakenPartLeavesItsStackTweensEvenMidFlightAndTheFlyingPieceL
     EXPECT_NEAR(glm::length(pieceRef->LocalPosition()), 0.0f, 1e-4f) << "at the bay's origin when it lands";
     Frames(6);
     EXPECT_FALSE(pieceRef) << "gone 0.05 s after its landing";
+}
+
+TEST_F(CarBuild, APartTakenInTheMiddleOfItsJumpOntoTheStackStopsWhereTheCarTookIt) {
+    CarController& car = CarAtEngine(Model{3, 2, 2, 4});
+    PlayerStackController& stack = ReadyPlayer();
+    BuildStage(stack, car, L::f_level1, 3, L::f_level2);
+    SceneObject& part = Part(L::f_level2, "Panel");
+    part.SetPosition(stack.Owner().Position() + vec3(3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(stack.AddItem(part, 0.5f));
+    Frames(5); // a third of the way through its jump home
+    const vec3 midFlight = part.Position();
+    ASSERT_GT(glm::length(midFlight - stack.Slot(0)->Position()), 0.5f) << "still on its way";
+    // The car's routine runs at once up to its first wait, so the hand-over happens inside this call.
+    car.isInTrigger = true;
+    car.CheckProgress(&stack);
+    EXPECT_TRUE(stack.stackedMaterials.empty());
+    EXPECT_EQ(part.Parent(), nullptr) << "no longer under the stack's slot";
+    EXPECT_EQ(world.Tweens().Kill(Ref<engine::Object>(&part)), 0) << "the stack's jump and turn ended at the take";
+    EXPECT_NEAR(glm::length(part.Position() - midFlight), 0.0f, 1e-5f) << "it stays where the car took it";
+    const Ref<SceneObject> taken(&part);
+    Frames(1);
+    EXPECT_FALSE(taken) << "and is gone at the end of the frame: the car's own panel flies instead";
+    EXPECT_TRUE(car.bodyWorkObjects[0]->GetComponent<engine::MeshRenderer>()->IsEnabled());
 }
 
 TEST_F(CarBuild, AMixedStackIsSkippedWithoutDelay) {
@@ -204,8 +229,10 @@ TEST_F(CarBuild, AWholeCarGoesThroughEveryStageToThePaintPlace) {
     EXPECT_TRUE(car.isPaintable);
     EXPECT_EQ(car.Owner().Position(), PlaceAt(*rail.rail, 5));
     EXPECT_TRUE(car.BoxTrigger()->IsEnabled());
-    for (const auto& t : car.tireObjects) EXPECT_TRUE(t->GetComponent<engine::MeshRenderer>()->IsEnabled());
-    for (const auto& w : car.glassObjects) EXPECT_TRUE(w->GetComponent<engine::MeshRenderer>()->IsEnabled());
+    for (const auto& t : car.tireObjects)
+        EXPECT_TRUE(t->GetComponent<engine::MeshRenderer>()->IsEnabled());
+    for (const auto& w : car.glassObjects)
+        EXPECT_TRUE(w->GetComponent<engine::MeshRenderer>()->IsEnabled());
     EXPECT_EQ(raised.n["railEngine"], 1);
     EXPECT_EQ(raised.n["railMetal"], 1);
     EXPECT_EQ(raised.n["railGlass"], 1);
@@ -215,4 +242,23 @@ TEST_F(CarBuild, AWholeCarGoesThroughEveryStageToThePaintPlace) {
     EXPECT_TRUE(rail.rail->railPlaces[4].isEmpty);
     Frames(120);
     EXPECT_EQ(Score(), 13) << "one per part";
+}
+
+TEST_F(CarBuild, TheShippedSportsModelPaysTwoForEachPartOfItsSixPartEngine) {
+    std::vector<engine::LoadError> errors;
+    SceneObject* sports = world.Assets().LoadTemplate("templates/car_3.json", errors);
+    ASSERT_TRUE(sports) << engine::JoinErrors(errors);
+    rail = MakeRail(Model{});
+    rail.rail->carObject = sports;
+    ASSERT_GE(FramesUntil([&] { return !Cars().empty() && Cars()[0]->levelMachine == L::f_level1; }), 0);
+    CarController& car = *Cars()[0];
+    EXPECT_EQ(car._maxEngineCount, 6);
+    EXPECT_EQ(CountText(car), "0 / 6");
+    PlayerStackController& stack = ReadyPlayer();
+    BuildStage(stack, car, L::f_level1, 6, L::f_level2);
+    for (SceneObject* l : hub->moneyCreationField->Children())
+        EXPECT_EQ(l->GetComponent<engine::Text>()->GetText(), "+2");
+    EXPECT_EQ(CountText(car), "0 / 5") << "five panels";
+    Frames(120);
+    EXPECT_EQ(Score(), 12);
 }

@@ -42,6 +42,7 @@ TEST_F(MoneyLabel, WithoutItsUserInterfacePointsNoLabelShowsAndNoMoneyIsAdded) {
     EXPECT_EQ(Score(), 0);
     for (SceneObject* root : world.Roots()) {
         if (root->name != "Pools") continue;
-        for (SceneObject* l : root->Children()) EXPECT_FALSE(l->ActiveSelf()) << "handed back at once";
+        for (SceneObject* l : root->Children())
+            EXPECT_FALSE(l->ActiveSelf()) << "handed back at once";
     }
 }

@@ -22,7 +22,8 @@ protected:
         // A stage without pieces still needs one matching part brought to close it.
         Carry(stack, std::vector<L>(static_cast<std::size_t>(std::max(count, 1)), level));
         Enter(stack.Owner(), car.Owner());
-        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0) << "stage of level " << int(level);
+        ASSERT_GE(FramesUntil([&] { return car.levelMachine == next; }), 0)
+            << "stage of level " << int(level);
         Leave(stack.Owner());
     }
     // A car of `model` built on a rail of its own and standing at its paint place.
@@ -126,16 +127,42 @@ TEST_F(PaintStation, ADestroyedCarTakesItsThreeButtonListenersWithIt) {
     ASSERT_GE(FramesUntil([&] { return !Cars().empty(); }), 0);
     Frames(1);
     r.rail->SetEnabled(false);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ColorButton(i).ListenerCount(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ColorButton(i).ListenerCount(), 1u);
     CarController* car = OnlyCar();
     ASSERT_TRUE(car);
     Enter(stack.Owner(), car->Owner());
     world.Destroy(car->Owner());
     Frames(1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ColorButton(i).ListenerCount(), 0u);
-    for (int i = 0; i < 3; ++i) ColorButton(i).Invoke(); // reaches nobody
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ColorButton(i).ListenerCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+        ColorButton(i).Invoke(); // reaches nobody
     Frames(2);
     EXPECT_TRUE(Cars().empty());
+}
+
+TEST_F(PaintStation, APlayerWaitingAtThePaintPlaceSeesThePanelOpenAsTheCarArrives) {
+    PlayerStackController& stack = ReadyPlayer();
+    Rail r = MakeRail(Model{3, 1, 1, 1});
+    CarController* car = nullptr;
+    ASSERT_GE(FramesUntil([&] {
+                  car = OnlyCar();
+                  return car && car->levelMachine == L::f_level1;
+              }),
+              0);
+    r.rail->SetEnabled(false);
+    BuildStage(stack, *car, L::f_level1, 3, L::f_level2);
+    BuildStage(stack, *car, L::f_level2, 1, L::f_level3);
+    BuildStage(stack, *car, L::f_level3, 1, L::f_level4);
+    Carry(stack, {L::f_level4});
+    Enter(stack.Owner(), car->Owner());
+    ASSERT_GE(FramesUntil([&] { return car->_currentCarProgress == CarProgress::progress_5; }), 0);
+    EXPECT_FALSE(panel->ActiveSelf()) << "built, but still at the tire place with its box trigger off";
+    Teleport(stack.Owner(), PlaceAt(*r.rail, 5));
+    ASSERT_GE(FramesUntil([&] { return car->isPaintable; }), 0);
+    Frames(2);
+    EXPECT_TRUE(panel->ActiveSelf()) << "the box trigger coming on around the player counts as an enter";
 }
 
 TEST_F(PaintStation, LeavingAnyCarHidesThePanel) {

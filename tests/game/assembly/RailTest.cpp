@@ -16,7 +16,9 @@ protected:
         }
         return -1;
     }
-    static int PlaceOf(const CarController& car) { return car.Owner().GetComponent<CarRailController>()->_placeIndex; }
+    static int PlaceOf(const CarController& car) {
+        return car.Owner().GetComponent<CarRailController>()->_placeIndex;
+    }
 
     // Builds the engine stage of `car` at once, as three parts delivered would.
     void FinishEngine(PlayerStackController& stack, CarController& car) {
@@ -44,15 +46,17 @@ TEST_F(RailLine, TheFirstCarIsMadeOneSecondAfterTheSpawnCheckAndDrivesOnToTheEng
     Frames(1);
     EXPECT_EQ(Empty(*r.rail), (std::vector<bool>{true, false, true, true, true, true}))
         << "its first frame takes the engine place and frees the spawn place";
-    EXPECT_EQ(FramesUntil([&] { return car->levelMachine == FirstSectionItems::f_level1; }), 30) << "a 0.5 s move";
+    EXPECT_EQ(FramesUntil([&] { return car->levelMachine == FirstSectionItems::f_level1; }), 30)
+        << "a 0.5 s move";
     EXPECT_EQ(car->Owner().Position(), PlaceAt(*r.rail, 1));
     EXPECT_TRUE(car->BoxTrigger()->IsEnabled());
     EXPECT_EQ(CountText(*car), "0 / 3");
     EXPECT_TRUE(CountShown(*car));
     EXPECT_TRUE(car->Owner().GetChild(0)->ActiveSelf() && car->Owner().GetChild(1)->ActiveSelf());
     EXPECT_TRUE(car->_material->GetComponent<engine::Outline>()->IsEnabled());
-    EXPECT_FLOAT_EQ(car->_material->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->GetFloat("_FillLine"),
-                    0.45f);
+    EXPECT_FLOAT_EQ(
+        car->_material->GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->GetFloat("_FillLine"),
+        0.45f);
     EXPECT_EQ(PlaceOf(*car), 1);
 }
 
@@ -66,7 +70,8 @@ TEST_F(RailLine, TheNextCarWaitsForAFreeSpawnPlaceAndComesWithinThreeSeconds) {
     auto cars = Cars();
     ASSERT_EQ(cars.size(), 2u);
     Frames(120);
-    EXPECT_EQ(cars[1]->Owner().Position(), PlaceAt(*r.rail, 0)) << "the engine place is held: it waits on place 0";
+    EXPECT_EQ(cars[1]->Owner().Position(), PlaceAt(*r.rail, 0))
+        << "the engine place is held: it waits on place 0";
     EXPECT_EQ(Empty(*r.rail), (std::vector<bool>{false, false, true, true, true, true}));
     EXPECT_EQ(PlaceOf(*cars[1]), 0);
     Frames(240);
@@ -76,7 +81,10 @@ TEST_F(RailLine, TheNextCarWaitsForAFreeSpawnPlaceAndComesWithinThreeSeconds) {
 TEST_F(RailLine, AFinishedCarWaitsWhileThePlaceAheadIsHeldAndTheCarsBehindStay) {
     Rail r = MakeRail(Model{});
     PlayerStackController& stack = ReadyPlayer();
-    ASSERT_GE(FramesUntil([&] { return Cars().size() == 1 && Cars()[0]->levelMachine == FirstSectionItems::f_level1; }), 0);
+    ASSERT_GE(FramesUntil([&] {
+                  return Cars().size() == 1 && Cars()[0]->levelMachine == FirstSectionItems::f_level1;
+              }),
+              0);
     CarController* first = Cars()[0];
     // Someone holds the bodywork place.
     r.rail->railPlaces[2].isEmpty = false;
