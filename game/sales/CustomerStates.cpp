@@ -51,6 +51,7 @@ void AICustomerGoesLine::OnStateExit(engine::Animator&) {
     if (!customer) return;
     if (customer->customerType == CustomerType::test) customer->ShowTestUI(true);
     customer->isSellReady = true;
+    customer->doing = "waiting";
 }
 
 void AICustomerTestWalking::OnStateEnter(engine::Animator& animator) {
