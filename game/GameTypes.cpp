@@ -7,8 +7,9 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
-        RegisterEconomyGameTypes();
         RegisterAssemblyGameTypes();
+        RegisterEconomyGameTypes();
+        RegisterSalesGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

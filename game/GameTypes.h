@@ -10,6 +10,7 @@ void RegisterPresentationGameTypes();
 void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
-void RegisterEconomyGameTypes();
 void RegisterAssemblyGameTypes();
+void RegisterEconomyGameTypes();
+void RegisterSalesGameTypes();
 void RegisterExtrasGameTypes();
