@@ -50,7 +50,9 @@ TEST_F(FloorZones, AFreshFloorOffersOnlyTheBodyPressAndHidesTheNewMachines) {
     EXPECT_TRUE(Active("Rail1"));
     EXPECT_TRUE(Touchable("BuyBodyPress"));
     EXPECT_EQ(world.FindObject("BuyBodyPress/Label/Price")->GetComponent<engine::Text>()->text, "25");
-    for (const char* zone : {"BuyGlassCutter", "BuyTireMould", "BuyPallet", "BuyRail2", "BuyRail3"})
+    // Nothing else may take the starting money before the machines that the first sale needs.
+    for (const char* zone : {"BuyGlassCutter", "BuyTireMould", "BuyPallet", "Sales/BuyCashier", "Sales/BuyTestDrive",
+                             "BuyRail2", "BuyRail3"})
         EXPECT_FALSE(Touchable(zone)) << zone;
     EXPECT_EQ(world.FindObject("BuyTireMould")->GetComponent<BuyMachines>()->MoneyForBuy, 30);
 }
@@ -64,8 +66,20 @@ TEST_F(FloorZones, MachinesBoughtInAnEarlierRunStandAgainAndTheChainGoesOn) {
         EXPECT_TRUE(Active(machine)) << machine;
         EXPECT_FALSE(Active((std::string("Buy") + machine).c_str())) << machine;
     }
+    // The next tier: the cashier, the pallet and the test-drive place.
+    EXPECT_TRUE(Touchable("Sales/BuyCashier"));
     EXPECT_TRUE(Touchable("BuyPallet"));
     EXPECT_EQ(world.FindObject("BuyPallet")->GetComponent<BuyExtraCarriage>()->MoneyForBuy, 250);
+    EXPECT_TRUE(Touchable("Sales/BuyTestDrive"));
+    EXPECT_FALSE(Touchable("BuyRail2")) << "rail 2 follows the test-drive place";
+    EXPECT_FALSE(Active("Rail2"));
+}
+
+TEST_F(FloorZones, TheTestDrivePlaceBoughtEarlierOpensRailTwo) {
+    for (const char* key : {"BodyPress", "GlassCutter", "TireMould", "TestCarBought"}) world.Store().SetInt(key, 1);
+    Load();
+    Seconds(1.5f);
+    EXPECT_FALSE(Active("Sales/BuyTestDrive"));
     EXPECT_TRUE(Touchable("BuyRail2"));
     EXPECT_EQ(world.FindObject("BuyRail2/Label/Price")->GetComponent<engine::Text>()->text, "450");
     EXPECT_FALSE(Active("Rail2"));
