@@ -2,8 +2,6 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/tween/TweenManager.h"
 #include "game/assembly/RailController.h"
 #include "game/economy/BuyZoneReveal.h"
 
