@@ -188,7 +188,7 @@ void NavigationSystem::UpdateAgents(float dt) {
     bodies_.clear();
     for (auto& ref : agents_) {
         NavAgent* a = ref.Get();
-        if (!a) continue;
+        if (!a || a->IsBeingDestroyed()) continue;
         vec3 position = a->Owner().Position();
         if (a->needsPlacement_) {
             a->needsPlacement_ = false;
@@ -429,11 +429,11 @@ void NavigationSystem::UpdateFollowers(float dt) {
     std::vector<Ref<PathFollower>> completed;
     for (auto& ref : followers_) {
         PathFollower* f = ref.Get();
-        if (f && f->Advance(dt) && f->onComplete) completed.emplace_back(f);
+        if (f && !f->IsBeingDestroyed() && f->Advance(dt) && f->onComplete) completed.emplace_back(f);
     }
     for (auto& ref : completed) {
         PathFollower* f = ref.Get();
-        if (!f || !f->onComplete) continue;
+        if (!f || f->IsBeingDestroyed() || !f->onComplete) continue;
         const std::function<void()> fn = f->onComplete;
         fn();
     }
