@@ -16,8 +16,8 @@ struct ComponentType;
 struct InvokeEntry;
 
 // Base of everything attached to a scene object. The world calls the hooks below; a component
-// overrides those it needs, as public or protected members (never private: the world detects
-// which hooks a type overrides, so that only those are called each frame).
+// overrides those it needs (public, protected or private; the type may be final): the world
+// detects which hooks a type overrides, so that only those are called each frame.
 class Component : public Object {
 public:
     Component() = default;

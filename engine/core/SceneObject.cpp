@@ -30,33 +30,32 @@ void SceneObject::SetActive(bool active) {
     if (state_ == State::Live) world_->RefreshActivity(*this);
 }
 
-void SceneObject::UpdateWorldTransform() const {
+void SceneObject::UpdateMatrix() const {
     const mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    if (parent_) {
-        const WorldTransform& p = parent_->Cached();
-        cached_.matrix = p.matrix * local;
-        cached_.rotation = glm::normalize(p.rotation * localRotation_);
-        cached_.scale = p.scale * localScale_;
-    } else {
-        cached_.matrix = local;
-        cached_.rotation = localRotation_;
-        cached_.scale = localScale_;
-    }
-    transformDirty_ = false;
+    matrix_ = parent_ ? parent_->LocalToWorld() * local : local;
+    dirty_ &= static_cast<std::uint8_t>(~kMatrixDirty);
+}
+
+void SceneObject::UpdateRotation() const {
+    rotation_ = parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    dirty_ &= static_cast<std::uint8_t>(~kRotationDirty);
+}
+
+void SceneObject::UpdateScale() const {
+    scale_ = parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    dirty_ &= static_cast<std::uint8_t>(~kScaleDirty);
 }
 
 void SceneObject::MarkSubtreeMoved() {
-    transformDirty_ = true;
-    inverseDirty_ = true;
+    dirty_ = kAllDirty;
     for (SceneObject* child : children_)
-        if (!child->transformDirty_) child->MarkSubtreeMoved();
+        if (child->dirty_ != kAllDirty) child->MarkSubtreeMoved();
 }
 
 const mat4& SceneObject::WorldToLocal() const {
-    const WorldTransform& w = Cached();
-    if (inverseDirty_) {
-        inverse_ = glm::inverse(w.matrix);
-        inverseDirty_ = false;
+    if (dirty_ & kInverseDirty) {
+        inverse_ = glm::inverse(LocalToWorld());
+        dirty_ &= static_cast<std::uint8_t>(~kInverseDirty);
     }
     return inverse_;
 }
@@ -137,6 +136,10 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (const char* why = RefusalReason()) {
+        Refuse("SetSiblingIndex", why);
+        return;
+    }
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));

@@ -60,10 +60,16 @@ public:
         Moved();
     }
 
-    vec3 Position() const { return vec3(Cached().matrix[3]); }
-    quat Rotation() const { return Cached().rotation; }
+    vec3 Position() const { return vec3(LocalToWorld()[3]); }
+    quat Rotation() const {
+        if (dirty_ & kRotationDirty) UpdateRotation();
+        return rotation_;
+    }
     vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
-    vec3 LossyScale() const { return Cached().scale; }
+    vec3 LossyScale() const {
+        if (dirty_ & kScaleDirty) UpdateScale();
+        return scale_;
+    }
     void SetPosition(const vec3& p);
     void SetRotation(const quat& r);
     void SetEulerAngles(const vec3& e) { SetRotation(EulerToQuat(e)); }
@@ -72,7 +78,10 @@ public:
         SetRotation(r);
     }
 
-    const mat4& LocalToWorld() const { return Cached().matrix; }
+    const mat4& LocalToWorld() const {
+        if (dirty_ & kMatrixDirty) UpdateMatrix();
+        return matrix_;
+    }
     const mat4& WorldToLocal() const;
     vec3 TransformPoint(const vec3& local) const { return vec3(LocalToWorld() * vec4(local, 1)); }
     vec3 InverseTransformPoint(const vec3& world) const { return vec3(WorldToLocal() * vec4(world, 1)); }
@@ -161,21 +170,22 @@ private:
     const char* RefusalReason() const;
     void Refuse(const char* what, const char* why) const;
 
-    // The world transform, derived from the local values and the parents' world transforms.
-    struct WorldTransform {
-        mat4 matrix{1.0f};
-        quat rotation = kIdentityRotation;
-        vec3 scale{1.0f};
+    // The world transform is cached in parts, each brought up to date when read, from the local
+    // values and the parent's same part: the matrix, the rotation, the scale, the inverse matrix.
+    // A part out of date on an object is out of date on its whole subtree too, so marking a move
+    // stops at the first object already marked.
+    enum : std::uint8_t {
+        kMatrixDirty = 1,
+        kRotationDirty = 2,
+        kScaleDirty = 4,
+        kInverseDirty = 8,
+        kAllDirty = 15,
     };
-    const WorldTransform& Cached() const {
-        if (transformDirty_) UpdateWorldTransform();
-        return cached_;
-    }
-    void UpdateWorldTransform() const;
-    // Marks this object's cached world transform, and its subtree's, out of date. An object whose
-    // cache is out of date has its whole subtree out of date, so the walk stops there.
+    void UpdateMatrix() const;
+    void UpdateRotation() const;
+    void UpdateScale() const;
     void Moved() {
-        if (!transformDirty_) MarkSubtreeMoved();
+        if (dirty_ != kAllDirty) MarkSubtreeMoved();
     }
     void MarkSubtreeMoved();
 
@@ -196,10 +206,11 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool survivesLoads_ = false;
-    mutable bool transformDirty_ = true;
-    mutable bool inverseDirty_ = true;
+    mutable std::uint8_t dirty_ = kAllDirty;
     std::size_t worldIndex_ = 0;
-    mutable WorldTransform cached_;
+    mutable mat4 matrix_{1.0f};
+    mutable quat rotation_ = kIdentityRotation;
+    mutable vec3 scale_{1.0f};
     mutable mat4 inverse_{1.0f};
 };
 
