@@ -111,6 +111,11 @@ public:
     // Several roots brought to life together (a scene): every object is active before any hook.
     void FinishConstruction(SceneObject* const* roots, std::size_t count);
 
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend struct LoaderAccess;
+
     // Holds the world locked for as long as it lives.
     class Lock {
     public:
@@ -122,11 +127,6 @@ public:
     private:
         World& world_;
     };
-
-private:
-    friend class SceneObject;
-    friend class Component;
-    friend struct LoaderAccess;
 
     // A copy of `original` under construction, for a loader that still has fields to set.
     SceneObject& CopyUnderConstruction(const SceneObject& original, SceneObject* parent) {

@@ -9,6 +9,7 @@
 #include "engine/core/LoaderAccess.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 using namespace engine;
 
@@ -264,4 +265,21 @@ TEST(Destruction, DelayedDestroysLeaveInDueOrder) {
     world.Step(kFrame);
     world.Step(kFrame);
     EXPECT_EQ(order, (std::vector<std::string>{"A", "A2", "B", "C"}));
+}
+
+// A dying object inside a trigger is told nothing more from the call of Destroy on (its own
+// listener stays silent while the physics steps of that frame run); the station still learns
+// that it left, once, when it is freed.
+TEST(Destruction, DyingObjectGetsNoTriggerReports) {
+    physics_test::PhysicsFixture f;
+    f.Trigger("Station", vec3(0, 1, 0));
+    CharacterMover& m = f.Mover("Player", vec3(0, 0, 0));
+    f.NextStep();
+    ASSERT_EQ(physics_test::Count(f.journal, "Player:enter:Station"), 1);
+    f.journal.clear();
+    f.world.Destroy(m.Owner());
+    f.Frames(6);  // at least one physics step in the first of them
+    EXPECT_EQ(physics_test::Count(f.journal, "Player:stay:Station"), 0);
+    EXPECT_EQ(physics_test::Count(f.journal, "Player:exit:Station"), 0);
+    EXPECT_EQ(physics_test::Count(f.journal, "Station:exit:Player"), 1);
 }
