@@ -77,11 +77,13 @@ void CopyFieldValue(const FieldInfo& f, void* dst, const void* src, const RemapF
 }
 
 void CopyFields(const TypeDescription& d, Object& dst, const Object& src, const RemapFn& remap) {
-    for (const auto& f : d.fields) CopyFieldValue(f, FieldAddress(f, &dst), FieldAddress(f, &src), remap);
+    for (const auto& f : d.fields)
+        if (!f.runtime) CopyFieldValue(f, FieldAddress(f, &dst), FieldAddress(f, &src), remap);
 }
 
 void CopyFieldsAt(const TypeDescription& d, void* dst, const void* src, const RemapFn& remap) {
-    for (const auto& f : d.fields) CopyFieldValue(f, f.address(dst), f.address(const_cast<void*>(src)), remap);
+    for (const auto& f : d.fields)
+        if (!f.runtime) CopyFieldValue(f, f.address(dst), f.address(const_cast<void*>(src)), remap);
 }
 
 }  // namespace engine

@@ -31,6 +31,9 @@ const char* FieldKindName(FieldKind kind);
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
+    // Runtime state: shown by the world dump and the inspector, never read from data files nor
+    // copied by Instantiate (a copy starts with the type's defaults, like any unregistered member).
+    bool runtime = false;
     // The field's address inside its owner, given the owner's address as a void* (for an engine
     // object, the address of its Object base: use FieldAddress). Unused for list elements.
     std::function<void*(void*)> address;
@@ -186,6 +189,15 @@ public:
             f.address = [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); };
         detail::FillValue<M>(f);
         d_->fields.push_back(std::move(f));
+        return *this;
+    }
+    // Registers a member that is runtime state: the world dump shows it under "state" so that
+    // tests and tools see what decides behaviour (a stack's items, a place's occupancy), but data
+    // files cannot set it and copies do not inherit it.
+    template <class M, class C>
+    Fields& State(const char* name, M C::*member) {
+        Field(name, member);
+        d_->fields.back().runtime = true;
         return *this;
     }
     // Names the values of the last registered enum field (index = value).

@@ -54,7 +54,8 @@ json FieldValue(const FieldInfo& f, const void* p) {
     case FieldKind::CallList: {
         json calls = json::array();
         for (const auto& call : static_cast<const CallList*>(p)->calls) {
-            json c{{"object", ObjectName(call.object.Get())}, {"method", call.method ? call.method->name : ""}};
+            json c{{"object", call.asset ? json(call.asset->path) : ObjectName(call.object.Get())},
+                   {"method", call.method ? call.method->name : ""}};
             if (auto* comp = call.component.Get()) c["component"] = comp->Type().name;
             calls.push_back(c);
         }
@@ -86,8 +87,11 @@ void DumpInto(const SceneObject& o, json& out) {
     for (const auto& c : o.Components()) {
         json comp{{"type", c->Type().name}, {"enabled", c->IsEnabled()}};
         json fields = json::object();
-        for (const auto& f : c->Type().description.fields) fields[f.name] = FieldValue(f, FieldAddress(f, c.get()));
+        json state = json::object();
+        for (const auto& f : c->Type().description.fields)
+            (f.runtime ? state : fields)[f.name] = FieldValue(f, FieldAddress(f, c.get()));
         comp["fields"] = fields;
+        if (!state.empty()) comp["state"] = state;
         comps.push_back(comp);
     }
     obj["components"] = comps;

@@ -184,8 +184,12 @@ void DevOverlay::DrawInspector() {
         const std::string title = type.name + (c->IsEnabled() ? "" : " (disabled)");
         if (!ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
         ImGui::PushID(c);
-        for (const auto& f : type.description.fields)
+        for (const auto& f : type.description.fields) {
+            // Runtime state is shown, not edited: the game owns it.
+            if (f.runtime) ImGui::BeginDisabled();
             DrawField(f, engine::FieldAddress(f, c), 0);
+            if (f.runtime) ImGui::EndDisabled();
+        }
         ImGui::PopID();
     }
 }
