@@ -195,19 +195,21 @@ private:
     enum class State : std::uint8_t { Constructing, Live, Template, Dying, Dead };
     bool IsAlive() const { return state_ == State::Live || state_ == State::Dying; }
 
+    // What the world's walks read (state, hierarchy, components) lies together, in the cache
+    // line after the names, where the tween manager also expects the parent.
     World* world_;
+    State state_ = State::Live;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool survivesLoads_ = false;
+    std::uint32_t worldIndex_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     vec3 localPosition_{0.0f};
     quat localRotation_ = kIdentityRotation;
     vec3 localScale_{1.0f};
-    State state_ = State::Live;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool survivesLoads_ = false;
     mutable std::uint8_t dirty_ = kAllDirty;
-    std::size_t worldIndex_ = 0;
     mutable mat4 matrix_{1.0f};
     mutable quat rotation_ = kIdentityRotation;
     mutable vec3 scale_{1.0f};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/data/AssetCache.h"
@@ -58,7 +57,7 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constr
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = constructing ? SceneObject::State::Constructing : SceneObject::State::Live;
-    ref.worldIndex_ = objects_.size();
+    ref.worldIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(o));
     if (parent && parent->state_ == SceneObject::State::Dead) {
         // Its parent's hooks ran and it is about to be freed: the new object goes with it.
@@ -93,7 +92,7 @@ SceneObject& World::CreateTemplate(std::string name) {
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = SceneObject::State::Template;
-    ref.worldIndex_ = objects_.size();
+    ref.worldIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(o));
     return ref;
 }
@@ -228,7 +227,10 @@ void World::RefreshActivity(SceneObject& o) {
 // is created only when the walk reaches it; a routine its parent starts on it from OnCreate waits
 // for that (see Component::StartRoutine).
 void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
-    std::vector<std::pair<Ref<SceneObject>, bool>> changed;
+    // The changed objects are kept in a list shared by nested calls (a hook changing activity
+    // again): each call works on its own segment, read by index since nested calls may grow the
+    // list, and cuts the list back to where it began.
+    const std::size_t begin = activityChanges_.size();
     struct Walker {
         std::vector<std::pair<Ref<SceneObject>, bool>>& changed;
         void Walk(SceneObject& o) {
@@ -241,17 +243,20 @@ void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
             }
             for (auto* child : o.children_) Walk(*child);
         }
-    } walker{changed};
+    } walker{activityChanges_};
     for (std::size_t i = 0; i < count; ++i) walker.Walk(*roots[i]);
-    if (changed.empty()) return;
+    const std::size_t end = activityChanges_.size();
+    if (end == begin) return;
 
     Lock lock(*this);
     std::vector<Ref<Component>> comps;
-    for (auto& [ref, active] : changed) {
-        SceneObject* o = ref.Get();
+    for (std::size_t i = begin; i < end; ++i) {
+        SceneObject* o = activityChanges_[i].first.Get();
+        const bool active = activityChanges_[i].second;
         // A hook earlier in this walk may have changed the object's state again; that call ran
         // the hooks for the new state already.
         if (!o || o->activeInHierarchy_ != active) continue;
+        if (o->components_.empty()) continue;
         comps.clear();
         for (auto& c : o->components_) comps.emplace_back(c.get());
         for (auto& cref : comps) {
@@ -261,6 +266,7 @@ void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
             else DeactivateComponent(*c);
         }
     }
+    activityChanges_.resize(begin);
 }
 
 void World::ComponentAttached(Component& c) {
@@ -373,15 +379,17 @@ void World::Destroy(Component& component) {
 }
 
 void World::MarkDying(SceneObject& root) {
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
+    // No hook runs here, so the walk may use the shared stack freely.
+    const std::size_t base = walkStack_.size();
+    walkStack_.push_back(&root);
+    while (walkStack_.size() > base) {
+        SceneObject* o = walkStack_.back();
+        walkStack_.pop_back();
         if (o->state_ == SceneObject::State::Dead) continue;
         o->state_ = SceneObject::State::Dying;
         o->GetAnchor()->dying = true;
         for (auto& c : o->components_) MarkDying(*c);
-        for (auto* child : o->children_) stack.push_back(child);
+        for (auto* child : o->children_) walkStack_.push_back(child);
     }
 }
 
@@ -441,49 +449,46 @@ void World::DestroyNow(SceneObject& o) {
     ++destroyDepth_;
     {
         Lock lock(*this);
-        MarkDying(o);
+        // Destroy() marked it already; a loader's discard or an unload did not.
+        if (o.state_ != SceneObject::State::Dying) MarkDying(o);
         // Leave the hierarchy first so that the subtree is inactive as a whole.
         if (o.activeInHierarchy_) {
             o.activeSelf_ = false;
             RefreshActivity(o);
         }
     }
-    // The hooks of a dying object may add components to it or objects under it; those go too, so
-    // the walk repeats until it finds nothing new.
-    const std::size_t firstDead = dead_.size();
-    std::unordered_set<const SceneObject*> seen;
-    for (bool grew = true; grew;) {
-        grew = false;
-        std::vector<SceneObject*> stack{&o};
-        while (!stack.empty()) {
-            SceneObject* obj = stack.back();
-            stack.pop_back();
-            if (seen.insert(obj).second) {
-                dead_.push_back(obj);
-                grew = true;
+    // One walk, parents before children. Each object is dead once reached: a component its own
+    // hooks add is never created, and an object they create under it goes to the dead list at
+    // once (see NewObject); children added to an object not reached yet are reached with it.
+    // The stack is shared with nested walks (a hook destroying something else): this walk uses
+    // what lies above `base`, and nested ones leave it as they found it.
+    const std::size_t base = walkStack_.size();
+    walkStack_.push_back(&o);
+    while (walkStack_.size() > base) {
+        SceneObject* obj = walkStack_.back();
+        walkStack_.pop_back();
+        if (obj->state_ == SceneObject::State::Dead) continue;
+        obj->state_ = SceneObject::State::Dead;
+        obj->GetAnchor()->dying = true;
+        dead_.push_back(obj);
+        for (std::size_t k = 0; k < obj->components_.size(); ++k) {
+            Component* c = obj->components_[k].get();
+            if (c->stage_ == Component::Stage::Destroyed) continue;
+            const bool created = c->Created();
+            c->stage_ = Component::Stage::Destroyed;
+            c->GetAnchor()->dying = true;
+            c->activeAndEnabled_ = false;
+            c->waitingRoutines_.clear();
+            scheduler.StopAll(*c);
+            scheduler.CancelInvokes(*c);
+            if (created) {
+                Lock lock(*this);
+                c->OnDestroy();
             }
-            obj->state_ = SceneObject::State::Dying;
-            obj->GetAnchor()->dying = true;
-            for (std::size_t k = 0; k < obj->components_.size(); ++k) {
-                Component* c = obj->components_[k].get();
-                if (c->stage_ == Component::Stage::Destroyed) continue;
-                const bool created = c->Created();
-                c->stage_ = Component::Stage::Destroyed;
-                c->GetAnchor()->dying = true;
-                c->activeAndEnabled_ = false;
-                c->waitingRoutines_.clear();
-                scheduler.StopAll(*c);
-                scheduler.CancelInvokes(*c);
-                if (created) {
-                    Lock lock(*this);
-                    c->OnDestroy();
-                }
-                Unlist(*c);
-            }
-            for (auto* child : obj->children_) stack.push_back(child);
+            Unlist(*c);
         }
+        for (auto* child : obj->children_) walkStack_.push_back(child);
     }
-    for (std::size_t i = firstDead; i < dead_.size(); ++i) dead_[i]->state_ = SceneObject::State::Dead;
     if (o.parent_) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &o));
@@ -509,7 +514,7 @@ void World::FreeDead() {
             std::unique_ptr<SceneObject> dying = std::move(objects_[index]);
             if (index + 1 != objects_.size()) {
                 objects_[index] = std::move(objects_.back());
-                objects_[index]->worldIndex_ = index;
+                objects_[index]->worldIndex_ = static_cast<std::uint32_t>(index);
             }
             objects_.pop_back();
             dying->children_.clear();

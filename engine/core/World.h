@@ -196,6 +196,9 @@ private:
     std::vector<Ref<Component>> componentScratch_;
     // Objects whose destruction hooks ran, parents before children, waiting to be freed.
     std::vector<SceneObject*> dead_;
+    // Working lists of the activity and destruction walks, shared by nested calls (see there).
+    std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
+    std::vector<SceneObject*> walkStack_;
     int destroyDepth_ = 0;
     int lockDepth_ = 0;
 
