@@ -507,8 +507,17 @@ void World::FreeDead() {
     // Children before parents; each object is found by its index in objects_.
     auto dead = std::move(dead_);
     dead_.clear();
-    for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
-        SceneObject* obj = *it;
+    // The objects lie all over the heap and a big unload walks more of them than the cache holds:
+    // fetch a few ahead (only a hint).
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = dead.size(); i-- > 0;) {
+        if (i >= kAhead) {
+            const SceneObject* ahead = dead[i - kAhead];
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128, 1);
+        }
+        SceneObject* obj = dead[i];
         const std::size_t index = obj->worldIndex_;
         if (index < objects_.size() && objects_[index].get() == obj) {
             std::unique_ptr<SceneObject> dying = std::move(objects_[index]);
