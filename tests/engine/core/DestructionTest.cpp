@@ -283,3 +283,64 @@ TEST(Destruction, DyingObjectGetsNoTriggerReports) {
     EXPECT_EQ(physics_test::Count(f.journal, "Player:exit:Station"), 0);
     EXPECT_EQ(physics_test::Count(f.journal, "Station:exit:Player"), 1);
 }
+
+namespace {
+
+// On its destruction, leaves a successor root behind (once) and destroys a neighbour.
+struct Successor : Component {
+    int* destroyed = nullptr;
+    bool spawn = true;
+    Ref<SceneObject> neighbour;
+    void OnDestroy() override {
+        ++*destroyed;
+        if (SceneObject* n = neighbour.Get()) GetWorld().Destroy(*n);
+        if (!spawn || !GetWorld().IsTearingDown()) return;
+        auto& next = GetWorld().CreateObject("Successor").AddComponent<Successor>();
+        next.destroyed = destroyed;
+        next.spawn = false;
+    }
+};
+
+}  // namespace
+
+// Teardown takes what its own hooks add (new roots) and what they destroy, and every created
+// component sees its OnDestroy once.
+TEST(Destruction, TeardownTakesRootsItsHooksCreate) {
+    int destroyed = 0;
+    {
+        World world;
+        SceneObject& a = world.CreateObject("A");
+        SceneObject& b = world.CreateObject("B");
+        auto& sa = a.AddComponent<Successor>();
+        sa.destroyed = &destroyed;
+        sa.neighbour = &b;
+        auto& sb = b.AddComponent<Successor>();
+        sb.destroyed = &destroyed;
+        sb.neighbour = &a;
+        world.Step(kFrame);
+    }
+    EXPECT_EQ(destroyed, 4) << "A and B, and the successor each of them left";
+}
+
+// A scene unload keeps the order of the roots that stay, and those a hook of the old scene
+// creates while it goes survive into the new one.
+TEST(Destruction, UnloadKeepsSurvivorsInOrder) {
+    World world;
+    world.log.enabled = false;
+    world.scenes.SetList({{"full",
+                           [](World& w, std::vector<std::string>&) {
+                               for (int i = 0; i < 5; ++i) w.NewObjectUnderConstruction("Old" + std::to_string(i), nullptr);
+                               return true;
+                           }},
+                          {"empty", [](World&, std::vector<std::string>&) { return true; }}});
+    SceneObject& first = world.CreateObject("Keep1");
+    world.MarkSurvivesLoads(first);
+    world.scenes.LoadScene(0);
+    SceneObject& second = world.CreateObject("Keep2");
+    world.MarkSurvivesLoads(second);
+    world.scenes.LoadScene(1);
+    ASSERT_EQ(world.Roots().size(), 2u);
+    EXPECT_EQ(world.Roots()[0]->name, "Keep1");
+    EXPECT_EQ(world.Roots()[1]->name, "Keep2");
+    EXPECT_EQ(world.ObjectCount(), 2u);
+}
