@@ -7,6 +7,8 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterAssemblyGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;
