@@ -20,10 +20,16 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine, std::uint64_t 
     if (!freeStates_.empty()) {
         state = std::move(freeStates_.back());
         freeStates_.pop_back();
-        std::vector<Component*> nested = std::move(state->nestedOwners);
-        *state = RoutineState{};
-        nested.clear();
-        state->nestedOwners = std::move(nested);  // keeps its storage
+        // Field by field: the record keeps its lists' storage for the next routine.
+        RoutineState& r = *state;
+        r.nestedOwners.clear();
+        r.wake = RoutineState::Wake::Frame;
+        r.wakeTime = 0.0;
+        r.suspendedFrame = 0;
+        r.condition = nullptr;
+        r.running = false;
+        r.finished = false;
+        r.stopped = false;
     } else {
         state = std::make_unique<RoutineState>();
     }
