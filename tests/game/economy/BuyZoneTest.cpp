@@ -304,8 +304,10 @@ TEST_F(BuyZones, ARestartMidPurchaseRestoresTheSavedRemainingPrice) {
         ASSERT_EQ(zone.MoneyForBuy, 198);
     }
     // The next run: every object goes, the surviving game state too; the progress store stays.
-    world.DestroySceneObjectsNow();
-    world.DiscardNow(Managers::UIManager::Instance()->Owner());
+    const std::vector<SceneObject*> roots = world.Roots();
+    for (SceneObject* root : roots) world.Destroy(*root);
+    Frames(1);
+    ASSERT_EQ(Managers::UIManager::Instance(), nullptr);
     Events::Clear();
     world.Store().SetInt("Score", 500);
     Scene(500);
