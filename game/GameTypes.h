@@ -10,3 +10,4 @@ void RegisterPresentationGameTypes();
 void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
+void RegisterWorkerGameTypes();
