@@ -1,5 +1,9 @@
+#include "engine/data/WorldDump.h"
 #include "tests/game/workers/WorkerFixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,4 +167,96 @@ TEST_F(WorkerStates, AtTheMachineWithNothingLeftToFetchNoJobAndChangeStateFalseC
     Frames(1);
     EXPECT_EQ(w.State(), "GoIdleWalking") << "noJob wins: the walk back";
     EXPECT_FALSE(w.anim->GetBool("noJob")) << "consumed by the transition";
+}
+
+TEST_F(WorkerStates, TwoWorkersFeedOneMachineWithoutLosingOrDoublingAnItem) {
+    constexpr int kItems = 12;
+    Place p = MaterialPlace(vec3(0.0f), 0, 0.1f, Pile(kItems));
+    Machine m = StillMachine(kItems);
+    const std::vector<Ref<SceneObject>> delivered = p.place->singleMaterial;
+    // B is hired a third of a second after A and walks the same way: their visits to the input
+    // zone overlap, and each leaves while the other's drop is still running.
+    Hand a = Worker("A", p, m, vec3(1.5f, 0.0f, -4.0f), vec3(-0.3f, 0.0f, 0.5f), 4);
+    Hand b = Worker("B", p, m, vec3(2.5f, 0.0f, -4.0f), vec3(-0.3f, 0.0f, -0.5f), 4);
+    Frames(2);
+    a.anim->SetTrigger("bought");
+    Frames(20);
+    b.anim->SetTrigger("bought");
+
+    // Each frame: an item is on at most one list, and a carried item rides on its own carrier's
+    // slot, never on the other's.
+    int misplaced = 0;
+    int doubled = 0;
+    int turnedBackLoaded = 0; // frames of a worker walking from the machine with items on its back
+    auto check = [&] {
+        for (const Hand* h : {&a, &b})
+            if (h->State() == "GoesToTruck" && h->stack->Count() > 0 && h->root->Position().x > 1.6f &&
+                h->root->Position().x < 2.5f)
+                ++turnedBackLoaded;
+        for (const Ref<SceneObject>& item : delivered) {
+            int lists = 0;
+            for (const Hand* h : {&a, &b})
+                for (std::size_t i = 0; i < h->stack->stackedMaterials.size(); ++i)
+                    if (h->stack->stackedMaterials[i] == item) {
+                        ++lists;
+                        if (item->Parent() != h->stack->stackTransform[i].Get()) ++misplaced;
+                    }
+            for (const auto* list : {&p.place->singleMaterial, &m.machine->convertedMaterials})
+                for (const auto& held : *list)
+                    if (held == item) ++lists;
+            if (lists != 1) ++doubled;
+        }
+        return m.machine->convertedMaterials.size() == kItems && a.State() == "Idle" && b.State() == "Idle";
+    };
+    Trace traceA, traceB;
+    ASSERT_GT(Run(check, 60 * 60, {{&a, &traceA}, {&b, &traceB}}), 0)
+        << "A: " << ::testing::PrintToString(traceA.states) << " B: " << ::testing::PrintToString(traceB.states);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(doubled, 0) << "frames in which an item was on no list or on two";
+    EXPECT_EQ(turnedBackLoaded, 0) << "one worker leaving the zone ended the other's drop";
+    EXPECT_GE(std::count(traceA.states.begin(), traceA.states.end(), "GoesToMachine"), 1) << "both worked";
+    EXPECT_GE(std::count(traceB.states.begin(), traceB.states.end(), "GoesToMachine"), 1) << "both worked";
+
+    // Every delivered item is on the input pile once, on a cell of its own.
+    Seconds(0.5f);
+    const vec3 start = m.input->Owner().TransformPoint(vec3(1.0f, 0.0f, 0.0f));
+    for (int k = 0; k < kItems; ++k) {
+        const Ref<SceneObject>& item = m.machine->convertedMaterials[static_cast<std::size_t>(k)];
+        EXPECT_EQ(std::count(delivered.begin(), delivered.end(), item), 1);
+        const int layer = k / 4, r = k % 4;
+        const vec3 cell = start + vec3(0.6f * static_cast<float>(r / 2), 0.3f * static_cast<float>(layer),
+                                       0.6f * static_cast<float>(r % 2));
+        EXPECT_LT(glm::distance(item->Position(), cell), 1e-3f) << "item " << k << " " << item->name;
+    }
+    EXPECT_FALSE(m.input->isInTriggerAI);
+    EXPECT_TRUE(m.input->workersInTrigger.empty());
+}
+
+TEST_F(WorkerStates, TheWorldDumpShowsWhatEachWorkerIsDoingAndWhoStandsInTheZone) {
+    Place p = MaterialPlace(vec3(0.0f), 0, 0.1f, Pile(2));
+    Machine m = StillMachine();
+    Hand w = Worker("Worker", p, m, kIdleSpot);
+    Frames(2);
+    auto job = [&] {
+        const auto dump = nlohmann::json::parse(engine::DumpObjectJson(*w.root));
+        for (const auto& c : dump.at(0).at("components"))
+            if (c.at("type") == "AIController") return c.value("state", nlohmann::json());
+        return nlohmann::json();
+    };
+    EXPECT_EQ(job(), (nlohmann::json{{"state", "NotHired"}, {"target", nullptr}}));
+
+    w.anim->SetTrigger("bought");
+    ASSERT_GT(Run([&] { return w.State() == "GoesToTruck"; }, 10), 0);
+    EXPECT_EQ(job(), (nlohmann::json{{"state", "GoesToTruck"}, {"target", "WorkerPickup"}}));
+
+    ASSERT_GT(Run([&] { return !m.input->workersInTrigger.empty(); }, 60 * 5), 0);
+    EXPECT_EQ(job(), (nlohmann::json{{"state", "GoesToMachine"}, {"target", "Machine/Input"}}));
+    const auto zone = nlohmann::json::parse(engine::DumpObjectJson(m.input->Owner()));
+    bool shown = false;
+    for (const auto& c : zone.at(0).at("components"))
+        if (c.at("type") == "AddMaterialToMachine") {
+            EXPECT_EQ(c.at("state").at("workersInTrigger"), nlohmann::json::parse(R"([{"worker": "Worker"}])"));
+            shown = true;
+        }
+    EXPECT_TRUE(shown);
 }
