@@ -1,0 +1,216 @@
+// A hired worker keeping a press fed through a whole headless shift, nobody at the joystick.
+//
+// tests/e2e/data/worker_shift.json is the workshop without its upgrade stations and trash can,
+// plus a worker (templates/worker.json) waiting between the material place and the press's input
+// zone, and a button that hires it. The input zone holds 200 items, so the output pile has room
+// for every part of the five minutes. worker_shift.jsonl clicks the button at frame 200, just
+// after the loading screen has gone; nothing else is ever input.
+//
+// The press makes a part about every 2 s when it is never short of material (1 s polling, a 0.3 s
+// jump, two 0.5 s slides and the press's stroke), so five minutes give at most about 150 parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunFactory.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr long kShift = 5 * 60 * 60; // five minutes of 1/60 s frames
+const char* const kWorkerStates[] = {"Idle", "GoesToTruck", "GoesToMachine", "GoIdleWalking"};
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+struct Spacing {
+    float x = 0, y = 0, z = 0;
+};
+
+// A world dump, read by path (copies of a template share theirs, so only unique paths are
+// looked up) and by tag.
+class World {
+public:
+    explicit World(json doc) : doc_(std::move(doc)) {
+        if (!doc_.is_object() || !doc_.contains("objects")) return;
+        for (const json& o : doc_["objects"]) byPath_.emplace(o["path"].get<std::string>(), &o);
+    }
+    bool Valid() const { return !byPath_.empty(); }
+    const json* Object(const std::string& path) const {
+        return byPath_.count(path) == 1 ? byPath_.find(path)->second : nullptr;
+    }
+    // The first component of `type` on the object at `path`, or null.
+    const json* Component(const std::string& path, const std::string& type) const {
+        const json* o = Object(path);
+        if (!o) return nullptr;
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return &c;
+        return nullptr;
+    }
+    std::vector<const json*> Tagged(const std::string& tag) const {
+        std::vector<const json*> out;
+        for (const json& o : doc_["objects"])
+            if (o["tag"] == tag) out.push_back(&o);
+        return out;
+    }
+
+private:
+    json doc_;
+    std::multimap<std::string, const json*> byPath_;
+};
+
+float Distance(const json& a, const json& b) {
+    float s = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float d = a[i].get<float>() - b[i].get<float>();
+        s += d * d;
+    }
+    return std::sqrt(s);
+}
+
+// The cell of the k-th item of a floor pile, relative to the pile's first cell: four to a layer.
+json CellOffset(int k, const Spacing& s) {
+    const int layer = k / 4, r = k % 4;
+    return json::array({s.x * static_cast<float>(r / 2), s.y * static_cast<float>(layer),
+                        s.z * static_cast<float>(r % 2)});
+}
+
+// Checks that a pile of `count` items lies on its grid: one item of `items` on each cell below
+// the top one, the top one (which may still be landing) near its cell. The grid's drop position
+// stands on cell `count` now, which gives the first cell.
+void ExpectPileOnItsCells(const World& w, const std::string& dropPath, int count, const Spacing& s,
+                          const std::vector<const json*>& items, const char* what) {
+    SCOPED_TRACE(what);
+    const json* drop = w.Object(dropPath);
+    ASSERT_TRUE(drop) << dropPath;
+    const json now = CellOffset(count, s);
+    json first = json::array();
+    for (int i = 0; i < 3; ++i) first.push_back((*drop)["position"][i].get<float>() - now[i].get<float>());
+    auto cellOf = [&](int k) {
+        const json off = CellOffset(k, s);
+        json cell = json::array();
+        for (int i = 0; i < 3; ++i) cell.push_back(first[i].get<float>() + off[i].get<float>());
+        return cell;
+    };
+    std::vector<int> onCell(static_cast<std::size_t>(count), 0);
+    std::vector<const json*> rest;
+    for (const json* item : items) {
+        bool placed = false;
+        for (int k = 0; k + 1 < count && !placed; ++k)
+            if (Distance((*item)["position"], cellOf(k)) < 0.01f) {
+                ++onCell[static_cast<std::size_t>(k)];
+                placed = true;
+            }
+        if (!placed) rest.push_back(item);
+    }
+    for (int k = 0; k + 1 < count; ++k)
+        EXPECT_EQ(onCell[static_cast<std::size_t>(k)], 1) << "cell " << k << " of " << count << " at " << cellOf(k);
+    if (count == 0) return;
+    ASSERT_EQ(rest.size(), 1u) << "one item on the top cell, or landing there";
+    EXPECT_LT(Distance((*rest[0])["position"], cellOf(count - 1)), 1.5f) << (*rest[0])["position"];
+}
+
+class WorkerShift : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    Spacing spacing;
+
+    WorkerShift() {
+        dir.Write("scenes.json", R"({"scenes": ["scenes/loader.json", ")" + std::string(FACTORY_SOURCE_DIR) +
+                                     R"(/tests/e2e/data/worker_shift.json"]})");
+        const json s = ReadJson(std::string(FACTORY_SOURCE_DIR) + "/data/assets/pile_spacing.json");
+        spacing = {s.value("x", 0.0f), s.value("y", 0.0f), s.value("z", 0.0f)};
+    }
+
+    // A fresh headless run of `frames` frames; its world dump is returned.
+    World Run(long frames, const std::string& name) {
+        const testing_support::FactoryResult r = testing_support::RunFactory(
+            "--headless --fresh --frames " + std::to_string(frames) + " --save " + dir.File(name + ".db") +
+            " --scenes " + dir.File("scenes.json") + " --input " + std::string(FACTORY_SOURCE_DIR) +
+            "/tests/e2e/data/worker_shift.jsonl --dump-world " + dir.File(name + ".json"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("worker_shift.json)"), std::string::npos) << "the shift scene loaded: " << r.out;
+        EXPECT_EQ(r.out.find("factory: input:"), std::string::npos) << "the hire button took the click: " << r.out;
+        return World(ReadJson(dir.File(name + ".json")));
+    }
+
+    static int OutputParts(const World& w) {
+        const json* out = w.Component("Machine/OutputZone", "GetMaterialFromMachine");
+        return out ? static_cast<int>((*out)["fields"]["singleMaterial"].size()) : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTheOutputPile) {
+    // Runs replay bit for bit: the half-way run is a snapshot of the whole one.
+    const World half = Run(kShift / 2, "half");
+    const World end = Run(kShift, "end");
+    ASSERT_TRUE(half.Valid());
+    ASSERT_TRUE(end.Valid());
+
+    // The press never ran dry: at most one part in 2 s is possible, and the worker's deliveries
+    // kept it near that pace in both halves of the shift.
+    const int halfParts = OutputParts(half);
+    const int parts = OutputParts(end);
+    EXPECT_GE(halfParts, 55) << "parts made in the first half";
+    EXPECT_GE(parts - halfParts, 60) << "parts made in the second half";
+    EXPECT_LE(parts, 150);
+
+    // The worker was hired and is at work; the player never moved and carries nothing.
+    for (const World* w : {&half, &end}) {
+        const json* job = w->Component("Worker", "AIController");
+        ASSERT_TRUE(job);
+        const std::string state = (*job)["state"]["state"].get<std::string>();
+        EXPECT_NE(std::find(std::begin(kWorkerStates), std::end(kWorkerStates), state), std::end(kWorkerStates))
+            << state;
+        EXPECT_TRUE((*job)["state"]["target"].is_string()) << "it walks to, or stands at, one of its targets";
+        const json* player = w->Object("Player");
+        ASSERT_TRUE(player);
+        EXPECT_LT(Distance((*player)["position"], json::array({-3, 0, -1})), 1e-3f) << "nobody at the joystick";
+    }
+
+    // Every part is on the output pile, the pile on its grid: nothing went astray.
+    const std::vector<const json*> made = end.Tagged("nonconvertable");
+    EXPECT_EQ(static_cast<int>(made.size()), parts) << "no part outside the output pile";
+    ExpectPileOnItsCells(end, "Machine/OutputDrop", parts, spacing, made, "output pile");
+
+    // Every raw item is on the place's pile, on the worker's back, on the input pile, or in the
+    // press (at most the one being pressed and the few waiting to be cleared away).
+    const std::vector<const json*> raw = end.Tagged("convertable");
+    const json* place = end.Component("MaterialPlace", "MaterialPlaceController");
+    const json* machine = end.Component("Machine", "MachineController");
+    ASSERT_TRUE(place && machine);
+    const int onPlace = static_cast<int>((*place)["fields"]["singleMaterial"].size());
+    const int onInput = static_cast<int>((*machine)["fields"]["convertedMaterials"].size());
+    std::vector<const json*> placeItems, inputItems, carried, inPress;
+    const json* mouth = end.Object("Machine/Mouth");
+    const json* slot = end.Object("Worker/Slots/Slot0");
+    ASSERT_TRUE(mouth && slot);
+    for (const json* item : raw) {
+        const std::string path = (*item)["path"].get<std::string>();
+        if (path.rfind("Worker/Slots/", 0) == 0) carried.push_back(item);
+        else if (Distance((*item)["position"], (*mouth)["position"]) < 1.5f) inPress.push_back(item);
+        else if (Distance((*item)["position"], end.Object("MaterialPlace")->at("position")) < 2.5f)
+            placeItems.push_back(item);
+        else inputItems.push_back(item);
+    }
+    EXPECT_LE(carried.size(), 1u) << "a worker carries one item";
+    for (const json* item : carried)
+        EXPECT_LT(Distance((*item)["position"], (*slot)["position"]), 1.0f) << "on the worker's back";
+    EXPECT_LE(inPress.size(), 3u);
+    EXPECT_EQ(static_cast<int>(placeItems.size()), onPlace);
+    EXPECT_EQ(static_cast<int>(inputItems.size()), onInput);
+    ExpectPileOnItsCells(end, "MaterialPlace/DropPos", onPlace, spacing, placeItems, "material pile");
+    ExpectPileOnItsCells(end, "Machine/InputZone/InputDrop", onInput, spacing, inputItems, "input pile");
+}
