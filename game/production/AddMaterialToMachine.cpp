@@ -155,3 +155,9 @@ void AddMaterialToMachine::OnTriggerExit(engine::Collider& other) {
         isInTriggerAI = !workersInTrigger.empty();
     }
 }
+
+void AddMaterialToMachine::OnDeactivate() {
+    // The runs end with the deactivation; the visits are forgotten with them.
+    workersInTrigger.clear();
+    isInTriggerAI = false;
+}

@@ -69,6 +69,8 @@ public:
     void OnFirstFrame() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    // A zone switched off hears no exits: whoever stands in it is met again by a new enter.
+    void OnDeactivate() override;
 
 private:
     bool Accepts(const engine::SceneObject& item) const;

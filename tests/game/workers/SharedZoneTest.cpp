@@ -90,3 +90,31 @@ TEST_F(SharedZone, TwoWorkersAtOnePlaceEachGetTheirOwnItemsAndOneLeavingStopsNei
         for (const auto& b : second.stackedMaterials)
             EXPECT_NE(a.Get(), b.Get());
 }
+
+TEST_F(SharedZone, AZoneSwitchedOffForgetsItsWorkersAndMeetsThemAgainWhenBack) {
+    Machine m = MakeMachine(vec3(0.0f, 0.0f, 10.0f), SecondSectionItems::s_level1);
+    m.machine->SetEnabled(false);
+    AIStakeController& stays = Worker(1, "Stays");
+    AIStakeController& goes = Worker(1, "Goes");
+    Frames(2);
+    SceneObject& zone = m.input->Owner();
+    Into(stays, zone);
+    Into(goes, zone);
+    NextStep();
+    ASSERT_EQ(m.input->workersInTrigger.size(), 2u);
+
+    zone.SetActive(false);
+    Teleport(goes.Owner(), kAway); // leaves unheard
+    NextStep();
+    EXPECT_TRUE(m.input->workersInTrigger.empty());
+    EXPECT_FALSE(m.input->isInTriggerAI);
+    zone.SetActive(true);
+    NextStep();
+    ASSERT_EQ(m.input->workersInTrigger.size(), 1u) << "only the one still standing there";
+    EXPECT_EQ(m.input->workersInTrigger[0].worker.Get(), &stays.Owner());
+    Carry(stays, 1, "Late");
+    Leave(stays.Owner());
+    Enter(stays.Owner(), zone);
+    EXPECT_EQ(stays.Count(), 0) << "a new visit drops as the first did";
+    EXPECT_EQ(m.machine->convertedMaterials.size(), 1u);
+}
