@@ -31,7 +31,9 @@ void AddMaterialToMachine::Describe(engine::Fields<AddMaterialToMachine>& f) {
     f.State("workersInTrigger", &AddMaterialToMachine::workersInTrigger);
 }
 
-void WorkerInZone::Describe(engine::Fields<WorkerInZone>& f) { f.Field("worker", &WorkerInZone::worker); }
+void WorkerInZone::Describe(engine::Fields<WorkerInZone>& f) {
+    f.Field("worker", &WorkerInZone::worker);
+}
 
 void AddMaterialToMachine::OnCreate() {
     addMaterialUI = Owner().GetChild(0);
@@ -125,8 +127,10 @@ void AddMaterialToMachine::OnTriggerEnter(engine::Collider& other) {
             hub->PopUpUI(addMaterialUI.Get(), true, _addMaterialUIFirstScale);
     } else if (o.CompareTag(TagManager::AI_TAG)) {
         // The visit is recorded before the run starts: the run tests it before its first item.
-        if (WorkerInZone* earlier = Visit(o)) StopRoutine(earlier->routine);
-        else workersInTrigger.push_back({engine::Ref<engine::SceneObject>(&o), {}});
+        if (WorkerInZone* earlier = Visit(o))
+            StopRoutine(earlier->routine);
+        else
+            workersInTrigger.push_back({engine::Ref<engine::SceneObject>(&o), {}});
         isInTriggerAI = true;
         if (auto* stack = o.GetComponent<AIStakeController>()) {
             AI_DropMaterialCorotine = StartRoutine(AIDroppingMaterialsToTheMachine(stack));

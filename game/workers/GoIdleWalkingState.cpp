@@ -21,4 +21,6 @@ void GoIdleWalkingState::OnStateUpdate(engine::Animator& animator) {
     walker->SetDestination(spot->Position());
 }
 
-void GoIdleWalkingState::OnStateExit(engine::Animator& animator) { animator.SetBool(WorkerJob::kGoesIdle, false); }
+void GoIdleWalkingState::OnStateExit(engine::Animator& animator) {
+    animator.SetBool(WorkerJob::kGoesIdle, false);
+}

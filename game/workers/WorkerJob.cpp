@@ -23,7 +23,9 @@ bool MachineHasRoom(const AIController& job) {
     return input && !input->CheckIsMax();
 }
 
-bool Carries(const AIStakeController& stack) { return stack.Count() > 0; }
+bool Carries(const AIStakeController& stack) {
+    return stack.Count() > 0;
+}
 
 void Report(AIController& job, const engine::Animator& animator, engine::SceneObject* target) {
     job.state = animator.CurrentStateName();

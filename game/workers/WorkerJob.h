@@ -27,7 +27,9 @@ bool MachineHasRoom(const AIController& job);
 bool Carries(const AIStakeController& stack);
 
 // The point on the floor under `p`.
-inline engine::vec3 Flat(const engine::vec3& p) { return {p.x, 0.0f, p.z}; }
+inline engine::vec3 Flat(const engine::vec3& p) {
+    return {p.x, 0.0f, p.z};
+}
 
 // A component of the worker, found from the animated body upwards (the body is a child of the
 // worker's object).

@@ -8,18 +8,16 @@
 //
 // The press makes a part about every 2 s when it is never short of material (1 s polling, a 0.3 s
 // jump, two 0.5 s slides and the press's stroke), so five minutes give at most about 150 parts.
-#include <gtest/gtest.h>
+#include "support/RunFactory.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "support/RunFactory.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -43,7 +41,8 @@ class World {
 public:
     explicit World(json doc) : doc_(std::move(doc)) {
         if (!doc_.is_object() || !doc_.contains("objects")) return;
-        for (const json& o : doc_["objects"]) byPath_.emplace(o["path"].get<std::string>(), &o);
+        for (const json& o : doc_["objects"])
+            byPath_.emplace(o["path"].get<std::string>(), &o);
     }
     bool Valid() const { return !byPath_.empty(); }
     const json* Object(const std::string& path) const {
@@ -81,8 +80,8 @@ float Distance(const json& a, const json& b) {
 // The cell of the k-th item of a floor pile, relative to the pile's first cell: four to a layer.
 json CellOffset(int k, const Spacing& s) {
     const int layer = k / 4, r = k % 4;
-    return json::array({s.x * static_cast<float>(r / 2), s.y * static_cast<float>(layer),
-                        s.z * static_cast<float>(r % 2)});
+    return json::array(
+        {s.x * static_cast<float>(r / 2), s.y * static_cast<float>(layer), s.z * static_cast<float>(r % 2)});
 }
 
 // Checks that a pile of `count` items lies on its grid: one item of `items` on each cell below
@@ -95,11 +94,13 @@ void ExpectPileOnItsCells(const World& w, const std::string& dropPath, int count
     ASSERT_TRUE(drop) << dropPath;
     const json now = CellOffset(count, s);
     json first = json::array();
-    for (int i = 0; i < 3; ++i) first.push_back((*drop)["position"][i].get<float>() - now[i].get<float>());
+    for (int i = 0; i < 3; ++i)
+        first.push_back((*drop)["position"][i].get<float>() - now[i].get<float>());
     auto cellOf = [&](int k) {
         const json off = CellOffset(k, s);
         json cell = json::array();
-        for (int i = 0; i < 3; ++i) cell.push_back(first[i].get<float>() + off[i].get<float>());
+        for (int i = 0; i < 3; ++i)
+            cell.push_back(first[i].get<float>() + off[i].get<float>());
         return cell;
     };
     std::vector<int> onCell(static_cast<std::size_t>(count), 0);
@@ -114,7 +115,8 @@ void ExpectPileOnItsCells(const World& w, const std::string& dropPath, int count
         if (!placed) rest.push_back(item);
     }
     for (int k = 0; k + 1 < count; ++k)
-        EXPECT_EQ(onCell[static_cast<std::size_t>(k)], 1) << "cell " << k << " of " << count << " at " << cellOf(k);
+        EXPECT_EQ(onCell[static_cast<std::size_t>(k)], 1)
+            << "cell " << k << " of " << count << " at " << cellOf(k);
     if (count == 0) return;
     ASSERT_EQ(rest.size(), 1u) << "one item on the top cell, or landing there";
     EXPECT_LT(Distance((*rest[0])["position"], cellOf(count - 1)), 1.5f) << (*rest[0])["position"];
@@ -140,7 +142,8 @@ protected:
             "/tests/e2e/data/worker_shift.jsonl --dump-world " + dir.File(name + ".json"));
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("worker_shift.json)"), std::string::npos) << "the shift scene loaded: " << r.out;
-        EXPECT_EQ(r.out.find("factory: input:"), std::string::npos) << "the hire button took the click: " << r.out;
+        EXPECT_EQ(r.out.find("factory: input:"), std::string::npos)
+            << "the hire button took the click: " << r.out;
         return World(ReadJson(dir.File(name + ".json")));
     }
 
@@ -172,12 +175,14 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
         const json* job = w->Component("Worker", "AIController");
         ASSERT_TRUE(job);
         const std::string state = (*job)["state"]["state"].get<std::string>();
-        EXPECT_NE(std::find(std::begin(kWorkerStates), std::end(kWorkerStates), state), std::end(kWorkerStates))
+        EXPECT_NE(std::find(std::begin(kWorkerStates), std::end(kWorkerStates), state),
+                  std::end(kWorkerStates))
             << state;
         EXPECT_TRUE((*job)["state"]["target"].is_string()) << "it walks to, or stands at, one of its targets";
         const json* player = w->Object("Player");
         ASSERT_TRUE(player);
-        EXPECT_LT(Distance((*player)["position"], json::array({-3, 0, -1})), 1e-3f) << "nobody at the joystick";
+        EXPECT_LT(Distance((*player)["position"], json::array({-3, 0, -1})), 1e-3f)
+            << "nobody at the joystick";
     }
 
     // Every part is on the output pile, the pile on its grid: nothing went astray.
@@ -199,11 +204,14 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
     ASSERT_TRUE(mouth && slot);
     for (const json* item : raw) {
         const std::string path = (*item)["path"].get<std::string>();
-        if (path.rfind("Worker/Slots/", 0) == 0) carried.push_back(item);
-        else if (Distance((*item)["position"], (*mouth)["position"]) < 1.5f) inPress.push_back(item);
+        if (path.rfind("Worker/Slots/", 0) == 0)
+            carried.push_back(item);
+        else if (Distance((*item)["position"], (*mouth)["position"]) < 1.5f)
+            inPress.push_back(item);
         else if (Distance((*item)["position"], end.Object("MaterialPlace")->at("position")) < 2.5f)
             placeItems.push_back(item);
-        else inputItems.push_back(item);
+        else
+            inputItems.push_back(item);
     }
     EXPECT_LE(carried.size(), 1u) << "a worker carries one item";
     for (const json* item : carried)

@@ -15,9 +15,9 @@ protected:
 
     template <class Stack> void Carry(Stack& stack, int n, const std::string& prefix) {
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(stack.AddItem(Item(SecondSectionItems::s_level1, TagManager::CONVERTABLE,
-                                           prefix + std::to_string(i)),
-                                      0.01f));
+            ASSERT_TRUE(stack.AddItem(
+                Item(SecondSectionItems::s_level1, TagManager::CONVERTABLE, prefix + std::to_string(i)),
+                0.01f));
     }
     // Puts a worker into a zone without waiting for the physics step that reports it.
     void Into(AIStakeController& w, SceneObject& zone) { Teleport(w.Owner(), zone.Position()); }

@@ -1,9 +1,8 @@
 #include "engine/data/WorldDump.h"
 #include "tests/game/workers/WorkerFixture.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,9 @@ const vec3 kIdleSpot(2.0f, 0.0f, -4.0f);
 
 class WorkerStates : public WorkerTest {};
 
-bool Near(const vec3& a, const vec3& b, float d) { return glm::distance(a, b) < d; }
+bool Near(const vec3& a, const vec3& b, float d) {
+    return glm::distance(a, b) < d;
+}
 
 } // namespace
 
@@ -48,7 +49,8 @@ TEST_F(WorkerStates, AHiredWorkerFetchesEveryItemIntoTheMachineAndGoesBackToIdle
     Seconds(0.5f);
     const vec3 firstCell = m.input->Owner().TransformPoint(vec3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(Near(delivered[1]->Position(), firstCell, 1e-3f)) << "at the pile's first cell";
-    EXPECT_TRUE(Near(delivered[0]->Position(), firstCell + vec3(0.0f, 0.0f, 0.6f), 1e-3f)) << "the second cell";
+    EXPECT_TRUE(Near(delivered[0]->Position(), firstCell + vec3(0.0f, 0.0f, 0.6f), 1e-3f))
+        << "the second cell";
     EXPECT_EQ(delivered[0]->Parent(), nullptr);
     EXPECT_EQ(w.stack->Count(), 0);
     EXPECT_TRUE(p.place->singleMaterial.empty());
@@ -112,8 +114,8 @@ TEST_F(WorkerStates, AFullMachineSendsTheLoadedWorkerBackToWaitWithItsLoad) {
     m.machine->convertedMaterials.clear();
     ASSERT_GT(Run([&] { return m.machine->convertedMaterials.size() == 1; }, 60 * 10, {{&w, &trace}}), 0);
     EXPECT_EQ(m.machine->convertedMaterials[0], load);
-    EXPECT_EQ(trace.states, (States{"Idle", "GoesToTruck", "GoesToMachine", "GoIdleWalking", "Idle",
-                                    "GoesToMachine"}));
+    EXPECT_EQ(trace.states,
+              (States{"Idle", "GoesToTruck", "GoesToMachine", "GoIdleWalking", "Idle", "GoesToMachine"}));
 }
 
 TEST_F(WorkerStates, AtThePickupSpotALoadedWorkerTurnsToTheMachineAndAnEmptyHandedOneGivesUp) {
@@ -139,7 +141,8 @@ TEST_F(WorkerStates, AtThePickupSpotALoadedWorkerTurnsToTheMachineAndAnEmptyHand
         ASSERT_GT(Run([&] { return w.State() == last; }, 60 * 10, {{&w, &trace}}), 0);
         EXPECT_EQ(trace.states, c.expected);
         if (!c.playerTakesTheLastItem) {
-            EXPECT_LT(glm::distance(w.anim->Owner().Position(), vec3(0.0f)), AIGoesToTruckState::kArrivalDistance)
+            EXPECT_LT(glm::distance(w.anim->Owner().Position(), vec3(0.0f)),
+                      AIGoesToTruckState::kArrivalDistance)
                 << "turned at the pickup point on the floor under its spot";
             EXPECT_EQ(w.stack->Count(), 1);
         }
@@ -210,7 +213,8 @@ TEST_F(WorkerStates, TwoWorkersFeedOneMachineWithoutLosingOrDoublingAnItem) {
     };
     Trace traceA, traceB;
     ASSERT_GT(Run(check, 60 * 60, {{&a, &traceA}, {&b, &traceB}}), 0)
-        << "A: " << ::testing::PrintToString(traceA.states) << " B: " << ::testing::PrintToString(traceB.states);
+        << "A: " << ::testing::PrintToString(traceA.states)
+        << " B: " << ::testing::PrintToString(traceB.states);
     EXPECT_EQ(misplaced, 0);
     EXPECT_EQ(doubled, 0) << "frames in which an item was on no list or on two";
     EXPECT_EQ(turnedBackLoaded, 0) << "one worker leaving the zone ended the other's drop";
@@ -255,7 +259,8 @@ TEST_F(WorkerStates, TheWorldDumpShowsWhatEachWorkerIsDoingAndWhoStandsInTheZone
     bool shown = false;
     for (const auto& c : zone.at(0).at("components"))
         if (c.at("type") == "AddMaterialToMachine") {
-            EXPECT_EQ(c.at("state").at("workersInTrigger"), nlohmann::json::parse(R"([{"worker": "Worker"}])"));
+            EXPECT_EQ(c.at("state").at("workersInTrigger"),
+                      nlohmann::json::parse(R"([{"worker": "Worker"}])"));
             shown = true;
         }
     EXPECT_TRUE(shown);
