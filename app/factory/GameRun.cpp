@@ -1,5 +1,6 @@
 #include "GameRun.h"
 
+#include "AudioLog.h"
 #include "HeadlessReport.h"
 #include "ScriptedInput.h"
 
@@ -78,6 +79,15 @@ int RunGame(const Options& options) {
         }
     }
 
+    AudioLog audioLog;
+    if (!options.audioLogFile.empty()) {
+        std::string error;
+        if (!audioLog.Open(options.audioLogFile, error)) {
+            std::fprintf(stderr, "factory: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -100,6 +110,7 @@ int RunGame(const Options& options) {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
             input.Apply(world);
             world.Step(kFrameTime);
+            audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
         }
     }

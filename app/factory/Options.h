@@ -19,6 +19,7 @@ struct Options {
     std::string inputFile;
     std::string dumpWorldFile;
     std::string screenshotFile;
+    std::string audioLogFile;
     bool quiet = false;
 };
 

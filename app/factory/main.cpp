@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     cli.add_option("--dump-save", options.dumpSavePath, "Print every key of a save file as JSON and exit");
     cli.add_option("--input", options.inputFile, "Scripted input (JSON lines with frame numbers)");
     cli.add_option("--dump-world", options.dumpWorldFile, "Write every object and its fields at the end");
+    cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
     CLI11_PARSE(cli, argc, argv);

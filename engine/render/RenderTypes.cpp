@@ -1,3 +1,4 @@
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/render/AudioListener.h"
@@ -27,6 +28,7 @@ void RegisterRenderTypes() {
     r.Register<SwayChain>("SwayChain");
     r.Register<Camera>("Camera");
     r.Register<AudioListener>("AudioListener");
+    r.Register<AudioSource>("AudioSource");
     r.Register<VirtualCamera>("VirtualCamera");
     r.Register<CameraBrain>("CameraBrain");
 }

@@ -1,11 +1,14 @@
 #include "engine/ui/Button.h"
 
+#include "engine/audio/AudioEvents.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
 void Button::Describe(Fields<Button>& f) {
     f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+    f.Field("clickCue", &Button::clickCue);
     f.Method("Invoke", &Button::Invoke).Method("SetInteractable", &Button::SetInteractable);
 }
 
@@ -46,6 +49,17 @@ void Button::Invoke() {
         const auto fn = it->fn;
         fn();
     }
+}
+
+} // namespace engine
+
+namespace engine {
+
+void Button::Click() {
+    World& world = GetWorld();
+    const std::string cue = clickCue;
+    Invoke();
+    AudioEvents::Of(world).Play(cue, 1.0f, 1.0f, world.time.frameCount);
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -21,6 +22,9 @@ public:
 
     bool interactable = true;
     CallList onClick;
+    // The sound a player's click makes (empty: none). Played after the click's calls, so that
+    // switching the sound on is heard and switching it off is not.
+    std::string clickCue = "click";
 
     static void Describe(Fields<Button>& f);
 
@@ -32,6 +36,8 @@ public:
     std::size_t ListenerCount() const { return listeners_.size(); }
 
     void Invoke();
+    // A player's click: Invoke, then the click's sound.
+    void Click();
 
     bool IsInteractable() const { return interactable; }
     void SetInteractable(bool value) { interactable = value; }

@@ -326,7 +326,7 @@ void UISystem::EndPress(const vec2& p) {
     if (press.handler) UpdateLayout();
     SceneObject* hit = HitTest(p);
     Button* released = hit ? NearestLive<Button>(hit) : nullptr;
-    if (released == pressed && pressed->CanBeClicked()) pressed->Invoke();
+    if (released == pressed && pressed->CanBeClicked()) pressed->Click();
 }
 
 bool UISystem::ClickButton(SceneObject& object) {
@@ -334,7 +334,7 @@ bool UISystem::ClickButton(SceneObject& object) {
     if (!b || !b->CanBeClicked()) return false;
     for (SceneObject* o = &object; o; o = o->Parent())
         if (const Canvas* c = o->GetComponent<Canvas>(); c && !c->IsEnabled()) return false;
-    b->Invoke();
+    b->Click();
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "game/core/Haptics.h"
 #include "game/core/UISecondManager.h"
 #include "game/player/StackSlots.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 
@@ -105,6 +107,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
     if (!slot) return false;
     item.SetParent(slot, true);
     stackedMaterials.emplace_back(&item);
+    engine::AudioSource::PlayFrom(*this, Sounds::kPickup, Sounds::RunPitch(Count() - 1));
     Events::MaterialStackedEvent.Invoke();
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
     return true;

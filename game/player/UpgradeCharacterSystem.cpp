@@ -11,6 +11,8 @@
 #include "game/core/UISecondManager.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerStackController.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <initializer_list>
 #include <string>
@@ -67,6 +69,7 @@ int UpgradeCharacterSystem::Money() {
 
 void UpgradeCharacterSystem::Pay(int price) {
     if (UISecondManager* hub = UISecondManager::instance()) hub->ScoreAdd(-price);
+    engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
 }
 
 engine::Button* UpgradeCharacterSystem::ButtonOf(engine::Text* label) {

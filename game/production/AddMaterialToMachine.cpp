@@ -12,6 +12,8 @@
 #include "game/player/PlayerStackController.h"
 #include "game/player/StackSystem.h"
 #include "game/production/MachineController.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 #include <vector>
@@ -96,6 +98,7 @@ engine::Routine AddMaterialToMachine::Dropping(engine::Ref<Stack> stack, bool by
         // machine's to take.
         if (!carrier->TakeItem(*item, nullptr)) continue;
         machine->convertedMaterials.push_back(entry);
+        engine::AudioSource::PlayFrom(*this, Sounds::kDrop);
         engine::TweenManager& tweens = GetWorld().Tweens();
         tweens.LocalRotation(entry, engine::vec3(0.0f), kStepTime);
         tweens.Jump(entry, drop->Position(), kDropJumpHeight, 1, kStepTime);

@@ -12,6 +12,8 @@
 #include "game/production/AddMaterialToMachine.h"
 #include "game/production/GetMaterialFromMachine.h"
 #include "game/production/UVAnimationMachine.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 namespace {
 
@@ -108,6 +110,7 @@ void MachineController::Press_Finished() {
     engine::SceneObject* product = firstBox.Get();
     if (!raw || !product) return;
     itemInPress_ = false;
+    engine::AudioSource::PlayFrom(*this, Sounds::kPress);
     engine::World& world = GetWorld();
     engine::SceneObject& part =
         world.Instantiate(*product, raw->Position(), engine::kIdentityRotation, nullptr);

@@ -12,6 +12,8 @@
 #include "game/core/UISecondManager.h"
 #include "game/production/AddMaterialToMachine.h"
 #include "game/production/MachineController.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +158,7 @@ void MachineUpgradeUIOpener::BuyUpgradeSpeed() {
         return;
     }
     Pay(price);
+    engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
     engine::ProgressStore& store = GetWorld().Store();
     store.SetFloat(SpeedKey(), static_cast<float>(speed + 1));
     store.SetFloat(SpeedUpgradeKey(), static_cast<float>(speed) + 0.5f);
@@ -181,6 +184,7 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     }
     if (capacity > kMaxLevel - 1) return;
     Pay(MoneyToBuy(capacity));
+    engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
     engine::ProgressStore& store = GetWorld().Store();
     store.SetInt(CapacityLevelKey(), capacity + 1);
     store.SetInt(CapacityKey(), store.GetInt(CapacityKey(), 0) + 2);

@@ -8,6 +8,8 @@
 #include "game/core/Events.h"
 #include "game/core/TagManager.h"
 #include "game/player/PlayerStackController.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ void TrashCanController::OnTriggerStay(engine::Collider& other) {
         if (engine::SceneObject* target = trashPos.Get())
             world.Tweens().Jump(item, target->Position(), kThrowHeight, 1, kThrowDuration);
         world.Destroy(*thrown, kDestroyDelay);
+        engine::AudioSource::PlayFrom(*this, Sounds::kDrop);
     }
     Events::MaterialStackedEvent.Invoke();
     stack->StackPositionHandler();

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Haptics.h"
 #include "platform/sdl/AudioOutput.h"
+#include "engine/audio/AudioEvents.h"
 #include "platform/sdl/DevOverlay.h"
 #include "platform/sdl/HapticsOutput.h"
 #include "platform/sdl/LeakCheckSupport.h"
@@ -138,7 +139,11 @@ bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
     if (!options_.lockstep && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) == 0)
         haptics_->Refresh();
     audio_ = std::make_unique<AudioOutput>();
-    if (options_.audio && !options_.lockstep) audio_->Open();
+    if (options_.audio && !options_.lockstep) {
+        std::string why;
+        if (!audio_->Open(&why) && !options_.window.quiet)
+            std::fprintf(stderr, "factory: no audio device, playing silently (%s)\n", why.c_str());
+    }
 
     lastCounter_ = SDL_GetPerformanceCounter();
     ApplyFrameSettings();
@@ -303,9 +308,12 @@ bool DesktopApp::RunFrame() {
     lastCounter_ = now;
     front_->Simulate(realSeconds);
     haptics_->Send(engine::Haptics::Of(world_).TakePending());
+    engine::AudioEvents::Of(world_).TakePending(sounds_);
+    for (const engine::SoundRequest& r : sounds_) audio_->Play(r.cue, r.pitch, r.volume);
 
     front_->Render();
-    audio_->SetEnabled(front_->ListenerActive());
+    // A paused game is silent; unpausing does not replay what was cut off.
+    audio_->SetEnabled(front_->ListenerActive() && !front_->Paused());
     overlay_->Draw(world_, front_->Stats(), realSeconds, profile_.desktopCore);
     ++frames_;
 

@@ -2,9 +2,11 @@
 
 #include "platform/sdl/Window.h"
 #include "platform/sdl/gles/FrontEnd.h"
+#include "engine/audio/AudioEvents.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<DevOverlay> overlay_;
     std::unique_ptr<HapticsOutput> haptics_;
     std::unique_ptr<AudioOutput> audio_;
+    std::vector<engine::SoundRequest> sounds_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     GlProfile profile_;

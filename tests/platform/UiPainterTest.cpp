@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -88,10 +89,10 @@ protected:
         s->cornerRadius = radius;
         return s;
     }
-    void Paint() {
+    void Paint(bool hideJoysticks = false) {
         batch.Clear();
         world.UI().UpdateLayout();
-        painter.Paint(world, kScreen, engine::mat4(1.0f), batch);
+        painter.Paint(world, kScreen, engine::mat4(1.0f), batch, hideJoysticks);
     }
 
     static constexpr vec2 kScreen{1080.0f, 1920.0f};
@@ -245,6 +246,19 @@ TEST_F(UiPainterTest, HiddenAndDisabledThingsAreNotDrawn) {
     canvas.SetEnabled(false);
     Paint();
     EXPECT_TRUE(batch.Vertices().empty());
+}
+
+TEST_F(UiPainterTest, TheRestingJoystickIsLeftOutWhileTheFloatingOneIsDrawn) {
+    auto& canvas = MakeCanvas();
+    MakeRect(canvas.Owner(), "Panel", vec2(0), vec2(100)).Owner().AddComponent<engine::Image>();
+    auto& stick = MakeRect(canvas.Owner(), "Joystick", vec2(0, -700), vec2(300));
+    stick.Owner().AddComponent<engine::Image>();
+    stick.Owner().AddComponent<engine::Joystick>();
+    MakeRect(stick.Owner(), "Handle", vec2(0), vec2(120)).Owner().AddComponent<engine::Image>();
+    Paint();
+    EXPECT_EQ(batch.Vertices().size(), 18u);
+    Paint(true);
+    EXPECT_EQ(batch.Vertices().size(), 6u) << "the base and its knob both go; the rest stays";
 }
 
 TEST_F(UiPainterTest, RowsUnderAMaskAreClippedToIt) {

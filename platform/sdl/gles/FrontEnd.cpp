@@ -146,7 +146,7 @@ void FrontEnd::Render() {
     scene_.Draw(drawList_, sprites_, framebuffer_);
 
     batch_.Clear();
-    painter_->Paint(world_, screen, drawList_.view.viewProjection, batch_);
+    painter_->Paint(world_, screen, drawList_.view.viewProjection, batch_, joystick_.Active());
     particles_.Sprites(true, sprites_);
     painter_->PaintParticles(sprites_, batch_);
     DrawOverlays();

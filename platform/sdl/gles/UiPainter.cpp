@@ -1,5 +1,7 @@
 #include "platform/sdl/gles/UiPainter.h"
 
+#include "engine/ui/Joystick.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -129,7 +131,7 @@ std::vector<vec2> FillPolygon(const UIRect& rect, int fillMethod, float amount, 
 }
 
 void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& sceneViewProjection,
-                      Batch2D& batch) {
+                      Batch2D& batch, bool hideJoysticks) {
     stats_ = {};
     const engine::UISystem& ui = world.UI();
     const float aspect = screenSize.y > 0.0f ? screenSize.x / screenSize.y : 1.0f;
@@ -147,6 +149,7 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
         const bool drawImage = image && image->IsEnabled();
         const bool drawText = text && text->IsEnabled() && !text->text.empty();
         if (!drawImage && !drawText) continue;
+        if (hideJoysticks && o->GetComponentInParent<engine::Joystick>()) continue;
 
         // Placed afresh rather than from the layout made at the start of the frame: tweens and
         // the camera moved things since, and the picture must show where they are now.

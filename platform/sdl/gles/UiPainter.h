@@ -62,9 +62,11 @@ public:
     UiPainter(FontLibrary& fonts, TextureSource& textures) : fonts_(fonts), textures_(textures) {}
 
     // `sceneViewProjection` is the main camera's, for world-space canvases without a camera of
-    // their own. The world is only read (its UI accessor is not const).
+    // their own. The world is only read (its UI accessor is not const). While the front-end draws
+    // its floating joystick under a drag, `hideJoysticks` leaves out the scene's resting one, so
+    // that the player sees one joystick, not two.
     void Paint(engine::World& world, const engine::vec2& screenSize, const engine::mat4& sceneViewProjection,
-               Batch2D& batch);
+               Batch2D& batch, bool hideJoysticks = false);
 
     // Screen-space particle sprites (positions in pixels).
     void PaintParticles(const std::vector<ParticleSprite>& sprites, Batch2D& batch);
