@@ -14,6 +14,12 @@ const MethodInfo* ComponentType::FindMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* AssetType::FindMethod(std::string_view n) const {
+    for (const auto& m : description.methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
 const FieldInfo* AssetType::FindField(std::string_view n) const {
     for (const auto& f : description.fields)
         if (f.name == n) return &f;

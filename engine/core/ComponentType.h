@@ -53,6 +53,7 @@ struct AssetType {
     JsonReader readJson;
 
     const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
 };
 
 // Process-wide type metadata (like RTTI): a type's name, factory, hooks and fields. It holds

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Asset.h"
 #include "engine/data/Fields.h"
 
 namespace engine {
@@ -11,7 +12,9 @@ void CallList::Invoke() const {
     const auto copy = calls;
     for (const auto& call : copy) {
         if (!call.method) continue;
-        if (call.component.IsAssigned()) {
+        if (call.asset) {
+            call.method->invoke(*call.asset, call.arg);
+        } else if (call.component.IsAssigned()) {
             if (Component* c = call.component.Get()) call.method->invoke(*c, call.arg);
         } else if (SceneObject* o = call.object.Get()) {
             call.method->invoke(*o, call.arg);

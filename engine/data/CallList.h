@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
+class Asset;
 struct MethodInfo;
 
 // The constant argument of a scene-set call: at most one bool, int, float or string.
@@ -21,10 +23,12 @@ struct CallArg {
     std::string s;
 };
 
-// One call wired in data: a method on an object ("SetActive") or on one of its components.
+// One call wired in data: a method on an object ("SetActive"), on one of its components, or on a
+// data asset (a variable's "Increase"), which data names by its file in place of an object.
 struct Call {
     Ref<SceneObject> object;
     Ref<Component> component;  // unset: the method is the object's own
+    std::shared_ptr<Asset> asset;  // set: the method is the asset's, and object and component are unset
     const MethodInfo* method = nullptr;
     CallArg arg;
 };

@@ -464,6 +464,10 @@ private:
                 Error(place, "expected {\"object\": path, \"component\": type, \"method\": name, \"arg\": value}");
                 continue;
             }
+            if (NamesAssetFile(v["object"].get<std::string>())) {
+                ResolveAssetCall(p, v, place);
+                continue;
+            }
             SceneObject* o = FindByPath(v["object"].get<std::string>(), place + "/object");
             if (!o) continue;
             Call call;
@@ -501,6 +505,40 @@ private:
             if (!ReadArg(call, v, place)) continue;
             p.list->calls.push_back(std::move(call));
         }
+    }
+
+    // Whether a call's target names a data asset (a JSON file whose top level gives its "type")
+    // rather than a template or a scene object.
+    bool NamesAssetFile(const std::string& path) {
+        if (path.size() <= 5 || path.compare(path.size() - 5, 5, ".json") != 0) return false;
+        json doc;
+        std::vector<LoadError> ignored;  // an unreadable file is reported where it is loaded
+        if (!ReadJson(world_.Assets().FullPath(path), path, doc, ignored)) return false;
+        return doc.is_object() && doc.contains("type") && doc["type"].is_string() && !doc.contains("components");
+    }
+
+    void ResolveAssetCall(PendingCall& p, const json& v, const std::string& place) {
+        const std::string path = v["object"].get<std::string>();
+        auto asset = world_.Assets().LoadAsset(path, errors);
+        if (!asset) {
+            Error(place + "/object", "missing asset " + path);
+            return;
+        }
+        if (v.contains("component")) {
+            Error(place + "/component", "an asset has no components; name the method alone");
+            return;
+        }
+        const std::string method = v["method"].get<std::string>();
+        const std::string typeName = asset->assetType ? asset->assetType->name : std::string("this asset");
+        Call call;
+        call.method = asset->assetType ? asset->assetType->FindMethod(method) : nullptr;
+        if (!call.method) {
+            Error(place + "/method", typeName + " has no callable method \"" + method + "\"");
+            return;
+        }
+        if (!ReadArg(call, v, place)) return;
+        call.asset = std::move(asset);
+        p.list->calls.push_back(std::move(call));
     }
 
     bool ReadArg(Call& call, const json& v, const std::string& place) {

@@ -54,7 +54,8 @@ json FieldValue(const FieldInfo& f, const void* p) {
     case FieldKind::CallList: {
         json calls = json::array();
         for (const auto& call : static_cast<const CallList*>(p)->calls) {
-            json c{{"object", ObjectName(call.object.Get())}, {"method", call.method ? call.method->name : ""}};
+            json c{{"object", call.asset ? json(call.asset->path) : ObjectName(call.object.Get())},
+                   {"method", call.method ? call.method->name : ""}};
             if (auto* comp = call.component.Get()) c["component"] = comp->Type().name;
             calls.push_back(c);
         }

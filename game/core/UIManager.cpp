@@ -1,5 +1,7 @@
 #include "game/core/UIManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/World.h"
@@ -17,22 +19,16 @@ void UIManager::Describe(engine::Fields<UIManager>& f) {
         .Field("soundField", &UIManager::soundField)
         .Field("soundOnImage", &UIManager::soundOnImage)
         .Field("soundOffImage", &UIManager::soundOffImage)
-        .Field("isSoundEnabled", &UIManager::isSoundEnabled)
         .Field("vibrationField", &UIManager::vibrationField)
         .Field("vibrationOnImage", &UIManager::vibrationOnImage)
         .Field("vibrationOffImage", &UIManager::vibrationOffImage)
-        .Field("isVibrationEnabled", &UIManager::isVibrationEnabled)
-        .Field("score", &UIManager::score)
         .Field("scoreText", &UIManager::scoreText)
         .Field("scoreMultiplier", &UIManager::scoreMultiplier)
         .Field("levelText", &UIManager::levelText)
         .Field("levelCompleted", &UIManager::levelCompleted)
         .Field("levelFailed", &UIManager::levelFailed)
-        .Field("_randomHappening", &UIManager::_randomHappening)
         .Field("loopStartIndex", &UIManager::loopStartIndex)
         .Field("isRandom", &UIManager::isRandom)
-        .Field("loopCount", &UIManager::loopCount)
-        .Field("currentLevel", &UIManager::currentLevel)
         .Field("finishSprites", &UIManager::finishSprites)
         .Field("congratsImage", &UIManager::congratsImage)
         .Field("closeDebugButtonPanel", &UIManager::closeDebugButtonPanel)
@@ -40,6 +36,13 @@ void UIManager::Describe(engine::Fields<UIManager>& f) {
         .Field("loadingBar", &UIManager::loadingBar)
         .Field("loadingScreen", &UIManager::loadingScreen)
         .Field("waitBeforeLoading", &UIManager::waitBeforeLoading);
+    // Read from the save on create: the run's own state, never scene data.
+    f.State("isSoundEnabled", &UIManager::isSoundEnabled)
+        .State("isVibrationEnabled", &UIManager::isVibrationEnabled)
+        .State("score", &UIManager::score)
+        .State("_randomHappening", &UIManager::_randomHappening)
+        .State("loopCount", &UIManager::loopCount)
+        .State("currentLevel", &UIManager::currentLevel);
     f.Method("LevelCompleted", &UIManager::LevelCompleted)
         .Method("LevelFailed", &UIManager::LevelFailed)
         .Method("NextLevel", &UIManager::NextLevel)
@@ -114,11 +117,8 @@ engine::Routine UIManager::Loading() {
                 debug);
         }
     }
-    const int sceneCount = world.scenes.Count();
-    if (sceneCount > 0) {
-        const int index = ((currentLevel % sceneCount) + sceneCount) % sceneCount;
-        world.scenes.LoadSceneInBackground(index);
-    }
+    const int index = GameSceneIndex(currentLevel, world.scenes.Count());
+    if (index > 0) world.scenes.LoadSceneInBackground(index);
     if (engine::Slider* bar = loadingBar.Get()) bar->SetMaxValue(waitBeforeLoading);
     float timer = 0.0f;
     while (timer <= waitBeforeLoading) {
@@ -142,15 +142,35 @@ void UIManager::ShowLevel() {
     if (engine::Text* t = levelText.Get()) t->SetText("Level " + std::to_string(currentLevel + 1));
 }
 
+int UIManager::GameSceneIndex(int level, int sceneCount) {
+    // Scene 0 is the loader itself; the levels run over the game scenes after it, the first
+    // level (1) on the first game scene.
+    const int gameScenes = sceneCount - 1;
+    if (gameScenes < 1) return 0;
+    const int step = static_cast<int>(((static_cast<long long>(level) - 1) % gameScenes + gameScenes) % gameScenes);
+    return 1 + step;
+}
+
+namespace {
+
+// Money is saved as an int: a sum past its range stays at the nearest end instead of wrapping.
+int SaturatedSum(int score, long long change) {
+    const long long sum = static_cast<long long>(score) + change;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void UIManager::ScoreAdd(int a) {
-    if (a >= 0) a *= scoreMultiplier;
-    score += a;
+    long long change = a;
+    if (a >= 0) change *= scoreMultiplier;
+    score = SaturatedSum(score, change);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
 }
 
 void UIManager::ScoreAddNumeric(int a) {
-    score += a;
+    score = SaturatedSum(score, a);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
 }

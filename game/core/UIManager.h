@@ -70,6 +70,10 @@ public:
     void SingletonThisObject();
     void SceneLoaded(int sceneIndex);
 
+    // The scene a saved level plays in: one of the game scenes after the loader (index 0), or 0
+    // when the list holds no game scene.
+    static int GameSceneIndex(int level, int sceneCount);
+
     void OnCreate() override;
     void OnActivate() override;
     void OnFirstFrame() override;

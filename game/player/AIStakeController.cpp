@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
 
 void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
@@ -9,6 +10,8 @@ void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
         .Field("stackPosHeight", &AIStakeController::stackPosHeight)
         .Field("stackTransform", &AIStakeController::stackTransform)
         .Field("maxStackCountBase", &AIStakeController::maxStackCountBase);
+    f.State("stackedMaterials", &AIStakeController::stackedMaterials)
+        .State("maxStackCount", &AIStakeController::maxStackCount);
     f.Method("MaxStackCountUpdated", &AIStakeController::MaxStackCountUpdated)
         .Method("StackPositionHandler", &AIStakeController::StackPositionHandler);
 }
@@ -34,7 +37,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
     if (!HasRoom()) return false;
     engine::SceneObject* slot = Slot(Count());
     if (!slot) return false;
-    item.SetParent(slot, true);
+    ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
     return true;
@@ -42,7 +45,7 @@ bool AIStakeController::AddItem(engine::SceneObject& item, float jumpDuration) {
 
 bool AIStakeController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
-    item.SetParent(newParent, true);
+    ItemHandOver::Take(item, newParent);
     StackPositionHandler();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "game/core/Events.h"
 #include "game/core/Haptics.h"
 #include "game/core/UISecondManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
 #include "engine/audio/AudioSource.h"
 #include "game/core/Sounds.h"
@@ -25,6 +26,8 @@ void PlayerStackController::Describe(engine::Fields<PlayerStackController>& f) {
         .Field("particleUpgrade", &PlayerStackController::particleUpgrade)
         .Field("palet", &PlayerStackController::palet)
         .Field("backPalet", &PlayerStackController::backPalet);
+    f.State("stackedMaterials", &PlayerStackController::stackedMaterials)
+        .State("maxStackCount", &PlayerStackController::maxStackCount);
     f.Method("MaxStackCountUpdated", &PlayerStackController::MaxStackCountUpdated)
         .Method("StackPositionHandler", &PlayerStackController::StackPositionHandler)
         .Method("CheckMax", &PlayerStackController::CheckMax)
@@ -105,7 +108,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
     if (!HasRoom()) return false;
     engine::SceneObject* slot = Slot(Count());
     if (!slot) return false;
-    item.SetParent(slot, true);
+    ItemHandOver::Take(item, slot);
     stackedMaterials.emplace_back(&item);
     engine::AudioSource::PlayFrom(*this, Sounds::kPickup, Sounds::RunPitch(Count() - 1));
     Events::MaterialStackedEvent.Invoke();
@@ -115,7 +118,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
 
 bool PlayerStackController::TakeItem(engine::SceneObject& item, engine::SceneObject* newParent) {
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
-    item.SetParent(newParent, true);
+    ItemHandOver::Take(item, newParent);
     StackPositionHandler();
     return true;
 }

@@ -51,13 +51,15 @@ public:
     int Count() const { return static_cast<int>(stackedMaterials.size()); }
     bool HasRoom() const { return Count() < maxStackCount; }
 
-    // The adding steps of a pickup: while there is room, re-parents `item` to the next slot
-    // (world position kept), appends it, raises MaterialStackedEvent and jumps it home over
+    // The adding steps of a pickup: while there is room, takes `item` over from its old owner
+    // (ItemHandOver::Take: the old owner's tweens end, the item stays where it is) into the next
+    // slot, appends it, raises MaterialStackedEvent and jumps it home over
     // `jumpDuration` (height 0.5, one jump) while its rotation settles over 0.3 s. False (and
     // nothing changed) when the stack is full or there is no slot for it.
     bool AddItem(engine::SceneObject& item, float jumpDuration);
-    // The taking steps: re-parents `item` to `newParent` (null: to nothing; world position kept),
-    // removes it from the list and closes the gap. Raises nothing: the taker raises
+    // The taking steps: removes `item` from the list, hands it over to `newParent` (null: to
+    // nothing) through ItemHandOver::Take, so that no jump of the stack's goes on moving it, and
+    // closes the gap. Raises nothing: the taker raises
     // MaterialStackedEvent when its own rule says so. False when the item is not carried.
     bool TakeItem(engine::SceneObject& item, engine::SceneObject* newParent);
 

@@ -30,7 +30,9 @@ void AddMaterialToMachine::Describe(engine::Fields<AddMaterialToMachine>& f) {
         .Field("maxConvertedMaterial", &AddMaterialToMachine::maxConvertedMaterial)
         .Field("addEvent", &AddMaterialToMachine::addEvent)
         .Field("maxUI", &AddMaterialToMachine::maxUI);
-    f.State("workersInTrigger", &AddMaterialToMachine::workersInTrigger);
+    f.State("isInTrigger", &AddMaterialToMachine::isInTrigger)
+        .State("isInTriggerAI", &AddMaterialToMachine::isInTriggerAI)
+        .State("workersInTrigger", &AddMaterialToMachine::workersInTrigger);
 }
 
 void WorkerInZone::Describe(engine::Fields<WorkerInZone>& f) {

@@ -7,6 +7,7 @@
 #include "game/core/Events.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/PlayerStackController.h"
 #include "game/player/StackSystem.h"
 #include "game/production/MachineController.h"
@@ -15,6 +16,7 @@ void GetMaterialFromMachine::Describe(engine::Fields<GetMaterialFromMachine>& f)
     f.Field("singleMaterial", &GetMaterialFromMachine::singleMaterial)
         .Field("progressTime", &GetMaterialFromMachine::progressTime)
         .Field("getEvent", &GetMaterialFromMachine::getEvent);
+    f.State("isInTrigger", &GetMaterialFromMachine::isInTrigger);
 }
 
 void GetMaterialFromMachine::OnCreate() {
@@ -40,7 +42,8 @@ void GetMaterialFromMachine::PlayerGettingStackMaterials(engine::Ref<PlayerStack
     engine::Ref<engine::SceneObject> part = singleMaterial.back();
     singleMaterial.pop_back();
     grid->SetTheStackPositonBack(singleMaterial);
-    part->SetParent(slot, true);
+    // The part may still be in its landing jump onto the pile; the machine's landing work runs.
+    ItemHandOver::Take(*part, slot);
     carrier->stackedMaterials.push_back(part);
     Events::MaterialStackedEvent.Invoke();
     if (VoidEvent* e = getEvent.get()) e->Raise();

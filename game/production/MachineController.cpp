@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/TagManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSystem.h"
 #include "game/production/AddMaterialToMachine.h"
 #include "game/production/GetMaterialFromMachine.h"
@@ -30,6 +31,8 @@ void MachineController::Describe(engine::Fields<MachineController>& f) {
         .Field("particle1", &MachineController::particle1)
         .Field("particle2", &MachineController::particle2)
         .Field("maxUI", &MachineController::maxUI);
+    f.State("isMachineWorking", &MachineController::isMachineWorking)
+        .State("convertingItem", &MachineController::convertingItem);
     f.Method("MachineUpgradeUpdate", &MachineController::MachineUpgradeUpdate);
 }
 
@@ -70,6 +73,8 @@ void MachineController::MachineStartedWorking() {
     inputGrid->SetTheStackPositonBack(convertedMaterials);
     // An item destroyed while it lay on the pile leaves only its place; the next poll goes on.
     if (!item) return;
+    // The item may still be in its drop onto the input pile.
+    ItemHandOver::Take(*item, item->Parent());
     isMachineWorking = true;
     itemInPress_ = false;
     convertingItem = item;

@@ -20,6 +20,8 @@ void MaterialPlaceController::Describe(engine::Fields<MaterialPlaceController>& 
     f.Field("singleMaterial", &MaterialPlaceController::singleMaterial)
         .Field("timeToStack", &MaterialPlaceController::timeToStack)
         .Field("_tutEvent", &MaterialPlaceController::_tutEvent);
+    f.State("isInTrigger", &MaterialPlaceController::isInTrigger)
+        .State("isInTriggerAI", &MaterialPlaceController::isInTriggerAI);
 }
 
 void MaterialPlaceController::OnFirstFrame() {

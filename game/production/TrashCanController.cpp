@@ -22,6 +22,7 @@ constexpr float kTimeEpsilon = 1e-5f;
 
 void TrashCanController::Describe(engine::Fields<TrashCanController>& f) {
     f.Field("trashPos", &TrashCanController::trashPos).Field("_waitTime", &TrashCanController::_waitTime);
+    f.State("_time", &TrashCanController::_time);
 }
 
 void TrashCanController::OnFirstFrame() {
@@ -40,17 +41,19 @@ void TrashCanController::OnTriggerStay(engine::Collider& other) {
     if (_time < _waitTime - kTimeEpsilon) return;
 
     const engine::Ref<engine::SceneObject> item = stack->stackedMaterials.back();
-    stack->stackedMaterials.pop_back();
     if (engine::SceneObject* thrown = item.Get()) {
-        // Off the player's back, so that it does not ride along between landing and going.
-        thrown->SetParent(nullptr, true);
+        // Off the player's back (so that it does not ride along between landing and going), and
+        // out of any jump that was still bringing it into its slot.
+        stack->TakeItem(*thrown, nullptr);
         if (engine::SceneObject* target = trashPos.Get())
             world.Tweens().Jump(item, target->Position(), kThrowHeight, 1, kThrowDuration);
         world.Destroy(*thrown, kDestroyDelay);
         engine::AudioSource::PlayFrom(*this, Sounds::kDrop);
+    } else {
+        stack->stackedMaterials.pop_back();
+        stack->StackPositionHandler();
     }
     Events::MaterialStackedEvent.Invoke();
-    stack->StackPositionHandler();
     _time = 0.0f;
 }
 

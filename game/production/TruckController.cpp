@@ -6,6 +6,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSystem.h"
 #include "game/production/MaterialPlaceController.h"
 
@@ -20,6 +21,15 @@ void TruckController::Describe(engine::Fields<TruckController>& f) {
     f.Field("instantiatePos", &TruckController::instantiatePos)
         .Field("materialPrefab", &TruckController::materialPrefab)
         .Field("maxPackageCount", &TruckController::maxPackageCount);
+    f.State("isTruckAlreadyMoving", &TruckController::isTruckAlreadyMoving)
+        .State("createdPackageCount", &TruckController::createdPackageCount);
+}
+
+void TruckController::OnCreate() {
+    // Without its package the truck has nothing to deliver; said once, when the scene is built.
+    if (!materialPrefab)
+        GetWorld().log.Warning("data error: the TruckController on \"" + Owner().name +
+                               "\" has no materialPrefab (its package template); it will not deliver");
 }
 
 void TruckController::OnFirstFrame() {
@@ -33,7 +43,7 @@ void TruckController::OnFirstFrame() {
 
 void TruckController::TruckMovement() {
     MaterialPlaceController* place = _materialPlaceController.Get();
-    if (isTruckAlreadyMoving || !place) return;
+    if (isTruckAlreadyMoving || !place || !materialPrefab) return;
     // Only the level before a delivery counts: a pile one short of the limit gets a whole batch.
     if (static_cast<int>(place->singleMaterial.size()) >= maxPackageCount) return;
     isTruckAlreadyMoving = true;
@@ -55,30 +65,40 @@ engine::Routine TruckController::DropPackages() {
     engine::SceneObject* from = instantiatePos.Get();
     StackSystem* grid = _stackSystem.Get();
     engine::SceneObject* drop = grid ? grid->materialDropPos.Get() : nullptr;
-    if (!prefab || !from || !drop) co_return;
+    if (!prefab || !from || !drop) {
+        // The delivery cannot go on; the truck comes home and is ready for the next check.
+        TruckGoFirstPlace();
+        co_return;
+    }
     UISecondManager* hub = UISecondManager::instance();
     engine::SceneObject* parent = hub ? hub->boxParent.Get() : nullptr;
     engine::World& world = GetWorld();
     engine::SceneObject& package =
         world.Instantiate(*prefab, from->Position(), engine::kIdentityRotation, parent);
     const engine::Ref<engine::SceneObject> packageRef(&package);
-    const engine::Ref<TruckController> self(this);
-    world.Tweens()
-        .Jump(packageRef, drop->Position(), kThrowHeight, 1, kThrowDuration)
-        .OnComplete([self, packageRef] {
-            if (TruckController* truck = self.Get()) truck->PackageLanded(packageRef);
-        });
+    world.Tweens().Jump(packageRef, drop->Position(), kThrowHeight, 1, kThrowDuration);
+    // The landing is timed by the truck, not by the package's tween, which ends unheard if the
+    // package is destroyed in flight: the delivery goes on either way.
+    co_await engine::Wait(kThrowDuration);
+    PackageLanded(packageRef);
 }
 
 void TruckController::PackageLanded(engine::Ref<engine::SceneObject> package) {
     MaterialPlaceController* place = _materialPlaceController.Get();
     StackSystem* grid = _stackSystem.Get();
     engine::SceneObject* drop = grid ? grid->materialDropPos.Get() : nullptr;
-    if (!place || !drop || !package) return;
-    place->singleMaterial.push_back(package);
-    // The pile may have shrunk during the flight; the package lands on the cell that is next now.
-    package->SetPosition(drop->Position());
-    grid->DropPointHandle();
+    if (!place || !drop) {
+        TruckGoFirstPlace();
+        return;
+    }
+    // A package destroyed in flight never reaches the pile, but counts as thrown.
+    if (engine::SceneObject* landed = package.Get()) {
+        ItemHandOver::Take(*landed, landed->Parent());
+        place->singleMaterial.push_back(package);
+        // The pile may have shrunk during the flight; the package lands on the cell that is next now.
+        landed->SetPosition(drop->Position());
+        grid->DropPointHandle();
+    }
     createdPackageCount += 1;
     if (createdPackageCount < maxPackageCount)
         StartRoutine(DropPackages());

@@ -38,6 +38,7 @@ public:
     engine::Routine DropPackages();
     void TruckGoFirstPlace();
 
+    void OnCreate() override;
     void OnFirstFrame() override;
 
 private:

@@ -6,8 +6,8 @@
 void UVAnimationMachine::Describe(engine::Fields<UVAnimationMachine>& f) {
     f.Field("belt", &UVAnimationMachine::belt)
         .Field("scrollSpeed", &UVAnimationMachine::scrollSpeed)
-        .Field("index_material", &UVAnimationMachine::index_material)
-        .Field("offSet", &UVAnimationMachine::offSet);
+        .Field("index_material", &UVAnimationMachine::index_material);
+    f.State("offSet", &UVAnimationMachine::offSet);
 }
 
 void UVAnimationMachine::OnFrame() {

@@ -22,6 +22,7 @@
 // stand past the 1 s hold, then a click on the speed button of the panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -30,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/SqliteStore.h"
 #include "support/RunFactory.h"
 #include "support/TempDir.h"
 
@@ -47,6 +49,22 @@ std::string Script(const std::string& name) { return std::string(FACTORY_SOURCE_
 Result Play(const std::string& script, long frames, const std::string& save, const std::string& dumpPath) {
     return Run("--headless --fresh --frames " + std::to_string(frames) + " --save " + save + " --input " +
                Script(script) + " --dump-world " + dumpPath);
+}
+
+// The same from a save that holds only "caruretildi", as after the first car was built: the
+// upgrade stations are revealed from the start.
+Result PlayAfterTheFirstCar(const std::string& script, long frames, const std::string& save,
+                            const std::string& dumpPath) {
+    std::string message;
+    auto store = engine::SqliteStore::Open(save, &message);
+    EXPECT_TRUE(store && message.empty()) << message;
+    if (store) {
+        store->SetInt("caruretildi", 1);
+        store->Flush();
+    }
+    store.reset();
+    return Run("--headless --frames " + std::to_string(frames) + " --save " + save + " --input " + Script(script) +
+               " --dump-world " + dumpPath);
 }
 
 json ReadJson(const std::string& path) {
@@ -84,13 +102,9 @@ public:
     }
 
     // The fields of the first component of a type on the object at `path` (null when missing).
-    const json* Fields(const std::string& path, const std::string& type) const {
-        const json* o = Object(path);
-        if (!o) return nullptr;
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return &c["fields"];
-        return nullptr;
-    }
+    const json* Fields(const std::string& path, const std::string& type) const { return Part(path, type, "fields"); }
+    // Its runtime state: what the run made of it, not what the scene file set.
+    const json* State(const std::string& path, const std::string& type) const { return Part(path, type, "state"); }
 
     std::vector<const json*> Tagged(const std::string& tag) const {
         std::vector<const json*> out;
@@ -112,6 +126,14 @@ public:
     }
 
 private:
+    const json* Part(const std::string& path, const std::string& type, const char* part) const {
+        const json* o = Object(path);
+        if (!o) return nullptr;
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return c.contains(part) ? &c[part] : nullptr;
+        return nullptr;
+    }
+
     json doc_;
     std::multimap<std::string, const json*> byPath_;
 };
@@ -122,7 +144,17 @@ std::string LevelOf(const json& item, const std::string& field) {
     return "(no ItemController)";
 }
 
+float Distance(const json& a, const json& b) {
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = a[axis].get<float>() - b[axis].get<float>();
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
 // What the player carries, slot by slot of the normal slot list: the items parented to each slot.
+// A carried item must also be where its slot is, not merely listed under it.
 std::vector<std::vector<const json*>> Carried(const Dump& dump) {
     std::vector<std::vector<const json*>> slots;
     const json* stack = dump.Fields("Player", "PlayerStackController");
@@ -133,7 +165,12 @@ std::vector<std::vector<const json*>> Carried(const Dump& dump) {
             for (const json* child : dump.ChildrenOf(slot.get<std::string>()))
                 if (child->contains("components"))
                     for (const json& c : (*child)["components"])
-                        if (c["type"] == "ItemController") items.push_back(child);
+                        if (c["type"] == "ItemController") {
+                            items.push_back(child);
+                            const json* seat = dump.Object(slot.get<std::string>());
+                            EXPECT_TRUE(seat && Distance((*child)["position"], (*seat)["position"]) < 1e-3f)
+                                << (*child)["path"] << " at " << (*child)["position"] << " is not in its slot";
+                        }
         slots.push_back(items);
     }
     return slots;
@@ -220,6 +257,13 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
             }
         }
         EXPECT_EQ(carried, capacity);
+        // The stack's own list names the same items, bottom first, and its capacity is the base one.
+        const json* held = during.State("Player", "PlayerStackController");
+        ASSERT_TRUE(held);
+        EXPECT_EQ((*held)["maxStackCount"], capacity);
+        ASSERT_EQ((*held)["stackedMaterials"].size(), static_cast<std::size_t>(capacity));
+        for (int i = 0; i < capacity; ++i)
+            EXPECT_EQ((*held)["stackedMaterials"][i], (*slots[static_cast<std::size_t>(i)][0])["path"]) << "slot " << i;
         EXPECT_EQ(onPile + static_cast<std::size_t>(carried), static_cast<std::size_t>(packages))
             << "a whole delivery, part of it picked up";
         EXPECT_EQ(during.Tagged("convertable").size(), static_cast<std::size_t>(packages)) << "nothing else is raw";
@@ -262,19 +306,27 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
 
         const json* machine = after.Fields("Machine", "MachineController");
         const json* output = after.Fields("Machine/OutputZone", "GetMaterialFromMachine");
-        const json* belt = after.Fields("Machine/Belt", "UVAnimationMachine");
+        const json* belt = after.State("Machine/Belt", "UVAnimationMachine");
         const json* station = after.Fields("Machine/UpgradeStation", "MachineUpgradeUIOpener");
         ASSERT_TRUE(machine && output && belt && station);
         EXPECT_TRUE((*machine)["convertedMaterials"].empty()) << "every block was pressed";
+        const json* press = after.State("Machine", "MachineController");
+        ASSERT_TRUE(press);
+        EXPECT_EQ((*press)["isMachineWorking"], false) << "idle once its input ran out";
         EXPECT_TRUE((*output)["singleMaterial"].empty()) << "every part was taken";
         EXPECT_GT((*belt)["offSet"].get<float>(), 0.0f) << "the belt scrolled while the press worked";
         EXPECT_EQ((*input)["maxConvertedMaterial"].get<int>(), (*station)["machineMaxStackCountStartValue"].get<int>())
-            << "the station applied capacity level 0 to the input zone";
+            << "the input zone's capacity is the one the station applies at level 0 once revealed";
 
         const json* pile = after.Fields("MaterialPlace", "MaterialPlaceController");
         ASSERT_TRUE(pile);
         const std::size_t onPile = (*pile)["singleMaterial"].size();
         EXPECT_GE(onPile, static_cast<std::size_t>(packages)) << "the truck came back and refilled the pile";
+        const json* truckState = after.State("MaterialPlace/Truck", "TruckController");
+        const json* binState = after.State("TrashCan", "TrashCanController");
+        ASSERT_TRUE(truckState && binState);
+        EXPECT_EQ((*truckState)["isTruckAlreadyMoving"], false) << "parked again after the refill";
+        EXPECT_EQ((*binState)["_time"], 0.0) << "the player never stood in the bin";
         EXPECT_EQ(after.Tagged("convertable").size(), onPile) << "the pressed blocks were destroyed";
 
         const json* player = after.Object("Player");
@@ -285,27 +337,31 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         EXPECT_TRUE((*full)["active"].get<bool>());
     }
 
-    // The upgrade stations' keys, as the desk, the movement and the press station write them when
-    // they come to life; the purchase keys stay absent since nothing was bought.
+    // No car was built: the upgrade stations stay hidden, so the starting money cannot go on
+    // upgrades, and they never came to life to write their keys. The movement writes its own.
     const json save = SaveKeys(dir.File("end.db"));
     ASSERT_TRUE(save.is_object()) << "the save dumps as JSON";
     const json* station = after.Fields("Machine/UpgradeStation", "MachineUpgradeUIOpener");
     ASSERT_TRUE(station);
     const std::string name = (*station)["machine_upgrade_name"].get<std::string>();
     ASSERT_FALSE(name.empty());
-    EXPECT_EQ(Key(save, "maxCollectedLevel"), Entry("int", 0)) << save.dump(1);
+    for (const char* hidden : {"Machine/UpgradeStation", "UpgradeDesk"}) {
+        const json* o = after.Object(hidden);
+        ASSERT_TRUE(o) << hidden;
+        EXPECT_FALSE((*o)["active"].get<bool>()) << hidden << " is hidden until the first car";
+    }
     EXPECT_EQ(Key(save, "speedUpgrade"), Entry("float", 0.0)) << save.dump(1);
-    EXPECT_EQ(Key(save, "maxCollectedLevel" + name), Entry("int", 0)) << save.dump(1);
-    EXPECT_EQ(Key(save, "upgSpeed" + name), Entry("int", 0)) << save.dump(1);
-    for (const std::string& unbought : {std::string("upgradeSpeed"), std::string("maxCollected"),
-                                        "speedUpgrade" + name, "maxCollected" + name})
-        EXPECT_FALSE(save.contains(unbought)) << unbought;
+    EXPECT_FALSE(save.contains("caruretildi"));
+    for (const std::string& unwritten :
+         {std::string("maxCollectedLevel"), "maxCollectedLevel" + name, "upgSpeed" + name, std::string("upgradeSpeed"),
+          std::string("maxCollected"), "speedUpgrade" + name, "maxCollected" + name})
+        EXPECT_FALSE(save.contains(unwritten)) << unwritten;
     EXPECT_EQ(Key(save, "Score"), Entry("int", 90));
 }
 
 TEST(WorkshopRun, CharacterDeskSellsACapacityLevelThroughItsPanel) {
     testing_support::TempDir dir;
-    const Result r = Play("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
+    const Result r = PlayAfterTheFirstCar("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
     ExpectCleanRun(r);
     EXPECT_NE(r.out.find("money: 40"), std::string::npos) << "the capacity level cost 50: " << r.out;
     // 40 left is below the speed level's 50: the purchase turned the speed button off.
@@ -337,7 +393,7 @@ TEST(WorkshopRun, CharacterDeskSellsACapacityLevelThroughItsPanel) {
 
 TEST(WorkshopRun, PressStationOpensAfterTheHoldAndSellsASpeedLevel) {
     testing_support::TempDir dir;
-    const Result r = Play("workshop_press_station.jsonl", 370, dir.File("p.db"), dir.File("world.json"));
+    const Result r = PlayAfterTheFirstCar("workshop_press_station.jsonl", 370, dir.File("p.db"), dir.File("world.json"));
     ExpectCleanRun(r);
     EXPECT_EQ(r.out.find("factory: input:"), std::string::npos) << "the panel's button was live: " << r.out;
     EXPECT_NE(r.out.find("money: 40"), std::string::npos) << r.out;
@@ -364,4 +420,18 @@ TEST(WorkshopRun, PressStationOpensAfterTheHoldAndSellsASpeedLevel) {
     ASSERT_TRUE(level && price);
     EXPECT_EQ((*level)["text"], "1");
     EXPECT_EQ((*price)["text"], "100") << "the next speed level's price";
+}
+
+TEST(WorkshopRun, UpgradeStationsWaitForTheFirstCar) {
+    testing_support::TempDir dir;
+    // The desk's walk and clicks on a new game: the desk is not there, nothing is sold.
+    const Result r = Play("workshop_desk.jsonl", 400, dir.File("p.db"), dir.File("world.json"));
+    ExpectCleanRun(r);
+    EXPECT_NE(r.out.find("no active, interactable button at \"UI/CharacterUpgradePanel/CapacityButton\""),
+              std::string::npos)
+        << r.out;
+    const json save = SaveKeys(dir.File("p.db"));
+    ASSERT_TRUE(save.is_object());
+    EXPECT_EQ(Key(save, "Score"), Entry("int", 90)) << "the starting money is kept for the machines";
+    EXPECT_FALSE(save.contains("maxCollected"));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "support/CaseName.h"
 
 using namespace engine;
 using namespace anim_test;
@@ -77,6 +78,8 @@ struct ErrorCase {
     const char* place;
     const char* message; // a part of the message
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Broken(const ErrorCase& c) {
     std::string text = kValid;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "support/CaseName.h"
 
 using namespace engine;
 using namespace anim_test;
@@ -233,6 +234,12 @@ struct ComparisonCase {
     bool taken;
 };
 
+void PrintTo(const ComparisonCase& c, std::ostream* os) {
+    const bool isFloat = std::string(c.parameter) == "f";
+    *os << testing_support::CaseName(c.parameter) << "_" << c.test << "_" << testing_support::CaseName(c.value) << "_At"
+        << (isFloat ? testing_support::CaseName(c.floatValue) : std::to_string(c.intValue));
+}
+
 class AnimatorComparisonTest : public AnimatorGraphTest,
                                public ::testing::WithParamInterface<ComparisonCase> {};
 
@@ -262,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, AnimatorComparisonTest,
                                            ComparisonCase{"n", "less", "2", 0.0f, 1, true},
                                            ComparisonCase{"n", "equals", "3", 0.0f, 3, true},
                                            ComparisonCase{"n", "equals", "3", 0.0f, 4, false},
-                                           ComparisonCase{"n", "notEquals", "3", 0.0f, 4, true}));
+                                           ComparisonCase{"n", "notEquals", "3", 0.0f, 4, true}), testing::PrintToStringParamName());
 
 TEST_F(AnimatorGraphTest, ExitTimeOfAClipThatDoesNotLoopIsReachedAtItsEnd) {
     Make(R"({ "states": [ { "name": "Pop", "length": 0.5, "loop": false }, { "name": "Rest" } ],
@@ -357,6 +364,11 @@ struct SpeedCase {
     int fires; // in 190 frames (3.17 s)
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << "Speed" << testing_support::CaseName(c.animatorSpeed) << "_Parameter" << testing_support::CaseName(c.parameter)
+        << "_Length" << testing_support::CaseName(c.length);
+}
+
 class AnimatorSpeedTest : public AnimatorEventTest, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(AnimatorSpeedTest, ClipTimeIsFrameTimeTimesSpeedsOverLength) {
@@ -375,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AnimatorSpeedTest,
                          ::testing::Values(SpeedCase{1.0f, 1.0f, 1.0f, 3}, SpeedCase{2.0f, 1.0f, 1.0f, 6},
                                            SpeedCase{1.0f, 2.0f, 1.0f, 6}, SpeedCase{1.0f, 1.0f, 0.5f, 6},
                                            SpeedCase{0.5f, 1.0f, 1.0f, 1}, SpeedCase{1.0f, 0.0f, 1.0f, 0},
-                                           SpeedCase{1.0f, -1.0f, 1.0f, 0}));
+                                           SpeedCase{1.0f, -1.0f, 1.0f, 0}), testing::PrintToStringParamName());
 
 TEST_F(AnimatorEventTest, EventsFireInTimeOrderInEveryLoopALongFramePasses) {
     Make(R"({ "states": [ { "name": "S", "length": 1.0,

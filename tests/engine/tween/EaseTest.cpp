@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include "support/CaseName.h"
 
 using namespace engine;
 
@@ -75,6 +76,8 @@ struct EasePoint {
     float t;
     float expected;
 };
+
+void PrintTo(const EasePoint& c, std::ostream* os) { *os << EaseName(c.ease) << "_At" << testing_support::CaseName(c.t); }
 
 class EaseAt : public testing::TestWithParam<EasePoint> {};
 

@@ -73,6 +73,8 @@ struct EndCase {
     std::function<bool(const SceneObject&)> atEnd;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class TweenEndTest : public TweenTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(TweenEndTest, LandsExactlyOnItsEndValueInTheFrameItsDurationIsReached) {
@@ -252,6 +254,8 @@ struct TurnCase {
     float targetYaw;
     vec3 forwardAtMiddle; // the forward axis half way, linear ease
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 
 class TweenTurnTest : public TweenTest, public testing::WithParamInterface<TurnCase> {};
 

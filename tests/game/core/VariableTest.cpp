@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
+#include "engine/data/SceneFiles.h"
+#include "game/core/BoolVariable.h"
+#include "game/core/UISecondManager.h"
 #include "game/GameTypes.h"
 #include "game/core/BoolReference.h"
 #include "game/core/FloatReference.h"
@@ -216,6 +220,56 @@ TEST(VariableData, VariablesAndSetterLoadThroughTheAssetCache) {
 
     EXPECT_FALSE(world.Assets().LoadAsset("setters/wrong.json", errors)) << "a float variable in an int pair";
     EXPECT_FALSE(errors.empty());
+}
+
+// Scene-set call lists read and change the variable assets: a call names the asset's file where
+// it would name an object, and is checked as strictly as a call on a component.
+TEST(VariableData, CallListsReachVariableAssets) {
+    RegisterGameTypes();
+    testing_support::TempDir dir;
+    dir.Write("vars/coins.json", R"({"type": "IntVariable", "savedValue": 10})");
+    dir.Write("vars/open.json", R"({"type": "BoolVariable"})");
+    dir.Write("scenes/good.json", R"({"objects": [{"name": "Hub", "components": [{"type": "UISecondManager",
+        "CarBuilded": [{"object": "vars/coins.json", "method": "Increase", "arg": 3},
+                       {"object": "vars/open.json", "method": "ToggleValue"},
+                       {"object": "vars/coins.json", "method": "Multiply", "arg": 2}]}]}]})");
+    dir.Write("scenes/bad.json", R"({"objects": [{"name": "Hub", "components": [{"type": "UISecondManager",
+        "CarBuilded": [{"object": "vars/coins.json", "method": "Grow", "arg": 1},
+                       {"object": "vars/coins.json", "method": "Increase", "arg": "one"},
+                       {"object": "vars/coins.json", "method": "Increase"},
+                       {"object": "vars/coins.json", "component": "IntVariable", "method": "Increase", "arg": 1},
+                       {"object": "vars/open.json", "method": "ToggleValue", "arg": true}]}]}]})");
+
+    engine::World world;
+    world.log.enabled = false;
+    world.Assets().SetDataRoot(dir.Path());
+    std::vector<engine::LoadError> errors;
+    ASSERT_TRUE(engine::BuildScene(world, "scenes/good.json", errors)) << engine::JoinErrors(errors);
+    auto coins = world.Assets().Load<IntVariable>("vars/coins.json", errors);
+    auto open = world.Assets().Load<BoolVariable>("vars/open.json", errors);
+    ASSERT_TRUE(coins && open);
+    auto* hub = world.FindObject("Hub")->GetComponent<UISecondManager>();
+    ASSERT_NE(hub, nullptr);
+    hub->CarBuildedEventActivate();
+    EXPECT_EQ(coins->Value(), 26) << "(10 + 3) x 2, in the list's order, on the cached asset";
+    EXPECT_TRUE(open->Value());
+
+    errors.clear();
+    EXPECT_FALSE(engine::BuildScene(world, "scenes/bad.json", errors));
+    const std::string at = "/objects/0/components/0/CarBuilded/";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {at + "0/method", "IntVariable has no callable method \"Grow\""},
+        {at + "1/arg", "wrong type of argument"},
+        {at + "2", "method \"Increase\" needs an \"arg\""},
+        {at + "3/component", "an asset has no components"},
+        {at + "4/arg", "method \"ToggleValue\" takes no argument"},
+    };
+    ASSERT_EQ(errors.size(), expected.size()) << engine::JoinErrors(errors);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(errors[i].file, "scenes/bad.json");
+        EXPECT_EQ(errors[i].place, expected[i].first);
+        EXPECT_NE(errors[i].message.find(expected[i].second), std::string::npos) << errors[i].message;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "support/CaseName.h"
 
 using engine::SceneObject;
 using engine::vec3;
@@ -105,6 +106,10 @@ struct CapacityCase {
     int expected;
 };
 
+void PrintTo(const CapacityCase& c, std::ostream* os) {
+    *os << (c.pallet ? "Pallet" : "Normal") << "WithBonus" << c.maxCollected;
+}
+
 class CarryStackCapacity : public CarryStack, public ::testing::WithParamInterface<CapacityCase> {};
 
 TEST_P(CarryStackCapacity, IsTheModesBasePlusTheSavedBonus) {
@@ -123,7 +128,7 @@ TEST_P(CarryStackCapacity, IsTheModesBasePlusTheSavedBonus) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, CarryStackCapacity,
                          ::testing::Values(CapacityCase{false, 0, 6}, CapacityCase{false, 4, 10},
-                                           CapacityCase{true, 0, 20}, CapacityCase{true, 8, 28}));
+                                           CapacityCase{true, 0, 20}, CapacityCase{true, 8, 28}), testing::PrintToStringParamName());
 
 TEST_F(CarryStack, PalletModeUsesThePalletSlotsSetsTheTriggerAndNeverShowsTheBackCarrier) {
     world.Store().SetInt("PaletSistemi", 1);

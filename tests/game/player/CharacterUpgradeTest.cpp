@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include "support/CaseName.h"
 
 using engine::SceneObject;
 using engine::vec3;
@@ -137,6 +138,8 @@ struct OpeningCase {
     bool capacityOn;
 };
 
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << "Money" << c.money; }
+
 class UpgradeDeskOpening : public UpgradeDesk, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(UpgradeDeskOpening, ShowsTheNextPriceAndTurnsOffWhatCannotBePaid) {
@@ -152,7 +155,7 @@ TEST_P(UpgradeDeskOpening, ShowsTheNextPriceAndTurnsOffWhatCannotBePaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Money, UpgradeDeskOpening,
-                         ::testing::Values(OpeningCase{149, false}, OpeningCase{150, true}));
+                         ::testing::Values(OpeningCase{149, false}, OpeningCase{150, true}), testing::PrintToStringParamName());
 
 TEST_F(UpgradeDesk, ACapacityPurchaseAt150PaysRaisesTheLevelAndTheStackAndShowsTheNextPrice) {
     Start(150, 1, 0);

@@ -8,6 +8,7 @@
 #include "game/player/RotateAround.h"
 
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 
 using engine::SceneObject;
 using engine::vec3;
@@ -31,6 +32,12 @@ struct SpinCase {
     vec3 expectedEuler; // after one second
 };
 
+void PrintTo(const SpinCase& c, std::ostream* os) {
+    const char* axes[] = {"X", "Y", "Z"};
+    const int a = static_cast<int>(c.axis);
+    *os << "About" << (a >= 0 && a < 3 ? axes[a] : "Other") << "At" << testing_support::CaseName(c.speed);
+}
+
 class DecorationSpin : public Decoration, public ::testing::WithParamInterface<SpinCase> {};
 
 TEST_P(DecorationSpin, TurnsThirtyTimesItsSpeedInDegreesPerSecondAboutItsOwnAxis) {
@@ -46,7 +53,7 @@ TEST_P(DecorationSpin, TurnsThirtyTimesItsSpeedInDegreesPerSecondAboutItsOwnAxis
 INSTANTIATE_TEST_SUITE_P(Axes, DecorationSpin,
                          ::testing::Values(SpinCase{RotateAxis::Y, 2.0f, {0, 60, 0}},
                                            SpinCase{RotateAxis::X, 1.0f, {30, 0, 0}},
-                                           SpinCase{RotateAxis::Z, -1.5f, {0, 0, -45}}));
+                                           SpinCase{RotateAxis::Z, -1.5f, {0, 0, -45}}), testing::PrintToStringParamName());
 
 TEST_F(Decoration, AnAxisNumberBeyondZTurnsNothing) {
     SceneObject& o = world.CreateObject("Fan");

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 
 using engine::SceneObject;
 using engine::vec2;
@@ -88,6 +89,10 @@ struct StickCase {
     vec3 perSecond; // at speed 4 + bonus 0.5
 };
 
+void PrintTo(const StickCase& c, std::ostream* os) {
+    *os << "Stick" << testing_support::CaseName(c.stick.x) << "By" << testing_support::CaseName(c.stick.y);
+}
+
 class PlayerWalkStick : public PlayerWalk, public ::testing::WithParamInterface<StickCase> {};
 
 // The stick's values drive the character as they come: half a push walks at half speed, and a
@@ -109,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Sticks, PlayerWalkStick,
                          ::testing::Values(StickCase{{1.0f, 0.0f}, {4.5f, 0.0f, 0.0f}},
                                            StickCase{{0.5f, 0.5f}, {2.25f, 0.0f, 2.25f}},
                                            StickCase{{0.0f, -1.0f}, {0.0f, 0.0f, -4.5f}},
-                                           StickCase{{-0.3f, 0.0f}, {-1.35f, 0.0f, 0.0f}}));
+                                           StickCase{{-0.3f, 0.0f}, {-1.35f, 0.0f, 0.0f}}), testing::PrintToStringParamName());
 
 TEST_F(PlayerWalk, TurnsTowardsTheWalkingDirectionByTheTurnRateTimesTheFrameTime) {
     MakePlayer(4.0f, 1.0f);

@@ -233,3 +233,27 @@ TEST_F(MachineProcessing, AFullStackTakesNoPartAndWorkersAreIgnored) {
     EXPECT_EQ(worker.Count(), 0);
     EXPECT_EQ(m.output->singleMaterial.size(), 1u);
 }
+
+// Entering again while a part is still jumping onto the stack starts a second chain beside the
+// first: each landing asks for the next part, so two parts come every progressTime.
+TEST_F(MachineProcessing, EnteringAgainDuringAJumpStartsASecondOutputChain) {
+    PlayerStackController& stack = Player();
+    Machine m = MakeMachine(vec3(0.0f, 0.0f, 10.0f), SecondSectionItems::s_level1);
+    m.machine->SetEnabled(false);
+    for (int i = 0; i < 6; ++i)
+        m.output->singleMaterial.emplace_back(
+            &Item(SecondSectionItems::s_level0, TagManager::NON_CONVERTABLE, "Out" + std::to_string(i)));
+    Frames(2);
+    Enter(stack.Owner(), m.output->Owner());
+    ASSERT_EQ(stack.Count(), 1);
+    Leave(stack.Owner()); // the jump in flight goes on
+    Enter(stack.Owner(), m.output->Owner());
+    ASSERT_EQ(stack.Count(), 2) << "the second chain's first part";
+    Frames(18); // each chain's jump of 0.2 s (12 frames) has landed and asked for the next part
+    EXPECT_EQ(stack.Count(), 4);
+    Frames(12);
+    EXPECT_EQ(stack.Count(), 6);
+    EXPECT_TRUE(m.output->singleMaterial.empty());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(stack.stackedMaterials[static_cast<std::size_t>(i)]->Parent(), stack.Slot(i)) << "slot " << i;
+}

@@ -196,3 +196,24 @@ TEST_F(MaterialPickup, APlaceWithoutItsTruckHandsOutNothingAndLosesNothing) {
     EXPECT_EQ(stack.Count(), 0);
     EXPECT_EQ(Names(place.singleMaterial), (std::vector<std::string>{"Raw0", "Raw1"}));
 }
+
+// Each enter starts one more loop without stopping the one still waiting out its pause, so a
+// player who steps out and back within 0.1 s is served by two loops, each at its own pace.
+TEST_F(MaterialPickup, LeavingAndComingBackWithinATenthOfASecondRunsTwoLoops) {
+    PlayerStackController& stack = Player();
+    Place p = MaterialPlace(vec3(0.0f), 0, 0.5f, Pile(10));
+    Frames(2);
+    Enter(stack.Owner(), p.place->Owner());
+    ASSERT_EQ(stack.Count(), 1);
+    Leave(stack.Owner());
+    Enter(stack.Owner(), p.place->Owner()); // 4 frames, a fifteenth of a second, after the first enter
+    ASSERT_EQ(stack.Count(), 2) << "the new loop's first item";
+    Seconds(0.55f);
+    EXPECT_EQ(stack.Count(), 4) << "both loops took their next item after their own pause";
+    Seconds(0.5f);
+    EXPECT_EQ(stack.Count(), 6);
+    Leave(stack.Owner());
+    Seconds(1.0f);
+    EXPECT_EQ(stack.Count(), 6) << "leaving ends both at their next step";
+    EXPECT_EQ(p.place->singleMaterial.size(), 4u);
+}

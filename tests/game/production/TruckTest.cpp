@@ -107,3 +107,45 @@ TEST_F(TruckDeliveries, ItemsTakenDuringTheUnloadingFreeCellsForTheNextPackages)
     ASSERT_FALSE(p.truck->isTruckAlreadyMoving);
     EXPECT_EQ(Cells(p, start), (std::vector<int>{0, 1})) << "the last two packages fill the freed cells";
 }
+
+TEST_F(TruckDeliveries, APackageDestroyedInFlightDoesNotStopTheDeliveryNorTheNextOne) {
+    Place p = MaterialPlace(vec3(0.0f), 3, 0.1f);
+    Frames(1);
+    Seconds(1.0f + 1.0f + 0.2f + 0.1f); // out, and the first package in the air
+    ASSERT_TRUE(p.truck->isTruckAlreadyMoving);
+    SceneObject* boxes = hub.boxParent.Get();
+    ASSERT_EQ(boxes->ChildCount(), 1);
+    world.Destroy(*boxes->GetChild(0));
+    Seconds(0.4f + 0.6f * 2.0f + 1.0f);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving) << "back home after the rest of the batch";
+    EXPECT_EQ(p.place->singleMaterial.size(), 2u) << "the destroyed package never landed";
+    Seconds(10.0f);
+    EXPECT_EQ(p.place->singleMaterial.size(), 5u) << "the next check delivers again";
+}
+
+TEST_F(TruckDeliveries, ATruckWithoutItsPackageSaysSoOnceAndStaysReady) {
+    std::vector<std::string> lines;
+    world.log.sink = [&lines](const std::string& line) { lines.push_back(line); };
+    SceneObject& o = world.NewObjectUnderConstruction("Place", nullptr);
+    o.AddComponent<MaterialPlaceController>();
+    SceneObject& truckObject = world.NewObjectUnderConstruction("Truck", &o);
+    auto& grid = truckObject.AddComponent<StackSystem>();
+    grid.stackData = Spacing(1.0f, 0.5f, 1.0f);
+    grid.materialDropPos = &world.NewObjectUnderConstruction("Drop", &o);
+    auto& truck = truckObject.AddComponent<TruckController>();
+    truck.instantiatePos = &truckObject;
+    world.FinishConstruction(o);
+    Seconds(25.0f);
+    EXPECT_FALSE(truck.isTruckAlreadyMoving);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"Truck\" has no materialPrefab"), std::string::npos) << lines[0];
+
+    // A template that goes missing during a delivery ends it: the truck drives home, ready again.
+    Place p = MaterialPlace(vec3(20.0f, 0.0f, 0.0f), 3, 0.1f);
+    Seconds(2.1f);
+    ASSERT_TRUE(p.truck->isTruckAlreadyMoving);
+    p.truck->materialPrefab.Reset();
+    Seconds(2.0f);
+    EXPECT_FALSE(p.truck->isTruckAlreadyMoving);
+    EXPECT_EQ(p.truck->createdPackageCount, 0);
+}
