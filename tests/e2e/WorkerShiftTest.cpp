@@ -213,7 +213,12 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
         else
             inputItems.push_back(item);
     }
-    EXPECT_LE(carried.size(), 1u) << "a worker carries one item";
+    const json* stack = end.Component("Worker", "AIStakeController");
+    ASSERT_TRUE(stack);
+    EXPECT_EQ((*stack)["state"]["maxStackCount"], 1) << "a worker carries one item";
+    EXPECT_EQ((*stack)["state"]["stackedMaterials"].size(), carried.size())
+        << "what rides on its back is its stack";
+    EXPECT_LE(carried.size(), 1u);
     for (const json* item : carried)
         EXPECT_LT(Distance((*item)["position"], (*slot)["position"]), 1.0f) << "on the worker's back";
     EXPECT_LE(inPress.size(), 3u);
