@@ -8,6 +8,7 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterWorkerGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;

@@ -11,3 +11,4 @@ void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterWorkerGameTypes();
+void RegisterExtrasGameTypes();
