@@ -8,6 +8,7 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterWorkerGameTypes();
+        RegisterAssemblyGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

@@ -11,4 +11,5 @@ void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterWorkerGameTypes();
+void RegisterAssemblyGameTypes();
 void RegisterExtrasGameTypes();
