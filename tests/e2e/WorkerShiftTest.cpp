@@ -1,10 +1,13 @@
-// A hired worker keeping a press fed through a whole headless shift, nobody at the joystick.
+// Hired workers at work through the game executable, nobody at the joystick.
 //
 // tests/e2e/data/worker_shift.json is the workshop without its upgrade stations and trash can,
 // plus a worker (templates/worker.json) waiting between the material place and the press's input
 // zone, and a button that hires it. The input zone holds 200 items, so the output pile has room
 // for every part of the five minutes. worker_shift.jsonl clicks the button at frame 200, just
 // after the loading screen has gone; nothing else is ever input.
+//
+// The second test adds a worker per machine to the shipped game scene, in the test's own copy of
+// it, and hires them all with one button: each fills its machine on the real floor.
 //
 // The press makes a part about every 2 s when it is never short of material (1 s polling, a 0.3 s
 // jump, two 0.5 s slides and the press's stroke), so five minutes give at most about 150 parts.
@@ -122,34 +125,41 @@ void ExpectPileOnItsCells(const World& w, const std::string& dropPath, int count
     EXPECT_LT(Distance((*rest[0])["position"], cellOf(count - 1)), 1.5f) << (*rest[0])["position"];
 }
 
+std::string Source(const std::string& file) {
+    return std::string(FACTORY_SOURCE_DIR) + "/" + file;
+}
+
 class WorkerShift : public ::testing::Test {
 protected:
     testing_support::TempDir dir;
     Spacing spacing;
 
     WorkerShift() {
-        dir.Write("scenes.json", R"({"scenes": ["scenes/loader.json", ")" + std::string(FACTORY_SOURCE_DIR) +
-                                     R"(/tests/e2e/data/worker_shift.json"]})");
-        const json s = ReadJson(std::string(FACTORY_SOURCE_DIR) + "/data/assets/pile_spacing.json");
+        const json s = ReadJson(Source("data/assets/pile_spacing.json"));
         spacing = {s.value("x", 0.0f), s.value("y", 0.0f), s.value("z", 0.0f)};
     }
 
-    // A fresh headless run of `frames` frames; its world dump is returned.
-    World Run(long frames, const std::string& name) {
+    // A fresh headless run of the loader and `scene` (an absolute path) for `frames` frames under
+    // the hiring script; its world dump is returned.
+    World Run(const std::string& scene, long frames, const std::string& name) {
+        dir.Write(name + "-scenes.json", json{{"scenes", {"scenes/loader.json", scene}}}.dump());
         const testing_support::FactoryResult r = testing_support::RunFactory(
             "--headless --fresh --frames " + std::to_string(frames) + " --save " + dir.File(name + ".db") +
-            " --scenes " + dir.File("scenes.json") + " --input " + std::string(FACTORY_SOURCE_DIR) +
-            "/tests/e2e/data/worker_shift.jsonl --dump-world " + dir.File(name + ".json"));
+            " --scenes " + dir.File(name + "-scenes.json") + " --input " +
+            Source("tests/e2e/data/worker_shift.jsonl") + " --dump-world " + dir.File(name + ".json"));
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find("worker_shift.json)"), std::string::npos) << "the shift scene loaded: " << r.out;
+        EXPECT_NE(r.out.find("scene 1 loaded (" + scene + ")"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("factory: input:"), std::string::npos)
             << "the hire button took the click: " << r.out;
         return World(ReadJson(dir.File(name + ".json")));
     }
 
-    static int OutputParts(const World& w) {
-        const json* out = w.Component("Machine/OutputZone", "GetMaterialFromMachine");
-        return out ? static_cast<int>((*out)["fields"]["singleMaterial"].size()) : -1;
+    static int Pile(const World& w, const std::string& path, const char* type, const char* list) {
+        const json* c = w.Component(path, type);
+        return c ? static_cast<int>((*c)["fields"][list].size()) : -1;
+    }
+    static int OutputParts(const World& w, const std::string& machine = "Machine") {
+        return Pile(w, machine + "/OutputZone", "GetMaterialFromMachine", "singleMaterial");
     }
 };
 
@@ -157,8 +167,9 @@ protected:
 
 TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTheOutputPile) {
     // Runs replay bit for bit: the half-way run is a snapshot of the whole one.
-    const World half = Run(kShift / 2, "half");
-    const World end = Run(kShift, "end");
+    const std::string scene = Source("tests/e2e/data/worker_shift.json");
+    const World half = Run(scene, kShift / 2, "half");
+    const World end = Run(scene, kShift, "end");
     ASSERT_TRUE(half.Valid());
     ASSERT_TRUE(end.Valid());
 
@@ -226,4 +237,83 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
     EXPECT_EQ(static_cast<int>(inputItems.size()), onInput);
     ExpectPileOnItsCells(end, "MaterialPlace/DropPos", onPlace, spacing, placeItems, "material pile");
     ExpectPileOnItsCells(end, "Machine/InputZone/InputDrop", onInput, spacing, inputItems, "input pile");
+}
+
+TEST_F(WorkerShift, OneWorkerPerMachineOfTheShippedFloorFillsItsMachine) {
+    // The shipped game scene with a worker per machine, each waiting between its material place
+    // and its machine's input zone, all hired by one button.
+    struct Pair {
+        const char* place;
+        const char* machine;
+    };
+    const Pair pairs[] = {{"MaterialPlace", "Machine"},
+                          {"MetalPlace", "BodyPress"},
+                          {"GlassPlace", "GlassCutter"},
+                          {"RubberPlace", "TireMould"}};
+    json scene = ReadJson(Source("data/scenes/workshop.json"));
+    ASSERT_TRUE(scene.is_object());
+    json& objects = scene["objects"];
+    auto position = [&](const std::string& name) {
+        for (const json& o : objects)
+            if (o["name"] == name) return o.value("position", json::array({0, 0, 0}));
+        ADD_FAILURE() << "the shipped floor has no " << name;
+        return json::array({0, 0, 0});
+    };
+    json hires = json::array();
+    std::vector<json> idleSpots;
+    for (std::size_t n = 0; n < std::size(pairs); ++n) {
+        const std::string worker = "Worker" + std::to_string(n);
+        const json place = position(pairs[n].place);
+        const json machine = position(pairs[n].machine);
+        // Halfway between the place's edge and the input zone (2.9 m before the machine), 3 m
+        // nearer the camera; the pickup spot 1 m inside the place, towards the machine.
+        const float x = (place[0].get<float>() + 1.5f + machine[0].get<float>() - 2.9f) / 2.0f;
+        const float z = place[2].get<float>();
+        idleSpots.push_back(json::array({x, 0, z - 3.0f}));
+        objects.push_back({{"name", worker + "Idle"}, {"position", idleSpots.back()}});
+        objects.push_back({{"name", worker + "Spot"}, {"position", {place[0].get<float>() + 1.0f, 0, z}}});
+        objects.push_back({{"name", worker},
+                           {"template", "templates/worker.json"},
+                           {"position", idleSpots.back()},
+                           {"components",
+                            {{{"type", "AIController"},
+                              {"target_Truck", worker + "Spot"},
+                              {"target_Machine", std::string(pairs[n].machine) + "/InputZone"},
+                              {"target_Idle", worker + "Idle"},
+                              {"materialPlaceController", pairs[n].place}}}}});
+        hires.push_back({{"object", worker + "/Model"},
+                         {"component", "Animator"},
+                         {"method", "SetTrigger"},
+                         {"arg", "bought"}});
+    }
+    for (json& o : objects)
+        if (o["name"] == "UI")
+            o["children"].push_back({{"name", "HireButton"},
+                                     {"components",
+                                      {{{"type", "RectTransform"}, {"sizeDelta", {260, 110}}},
+                                       {{"type", "Image"}, {"sprite", "sprites/button_green.json"}},
+                                       {{"type", "Button"}, {"onClick", hires}}}}});
+    dir.Write("floor.json", scene.dump());
+
+    // Three minutes: each truck comes three times, enough for a full input and output pile.
+    const World end = Run(dir.File("floor.json"), 3 * 60 * 60, "floor");
+    ASSERT_TRUE(end.Valid());
+    for (std::size_t n = 0; n < std::size(pairs); ++n) {
+        const std::string machine = pairs[n].machine;
+        SCOPED_TRACE(machine);
+        const json* input = end.Component(machine + "/InputZone", "AddMaterialToMachine");
+        ASSERT_TRUE(input);
+        const int capacity = (*input)["fields"]["maxConvertedMaterial"].get<int>();
+        // The machine ran until its output pile was full, and its worker filled its input pile
+        // behind it; then the worker went back to wait.
+        EXPECT_EQ(OutputParts(end, machine), capacity);
+        EXPECT_EQ(Pile(end, machine, "MachineController", "convertedMaterials"), capacity);
+        const std::string worker = "Worker" + std::to_string(n);
+        const json* job = end.Component(worker, "AIController");
+        ASSERT_TRUE(job);
+        EXPECT_EQ((*job)["state"]["state"], "Idle");
+        const json* body = end.Object(worker);
+        ASSERT_TRUE(body);
+        EXPECT_LT(Distance((*body)["position"], idleSpots[n]), 0.35f) << "on its idle spot";
+    }
 }
