@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 // "FPRG" in the database header: tells our file from any other SQLite database.
 constexpr int kApplicationId = 0x46505247;
+// How long the frame's commit waits for the checkpoint thread's locks before giving up on this frame.
+constexpr int kFrameBusyMilliseconds = 2;
 // Raised with any change to the table; a file of another version is not ours to interpret.
 constexpr int kFormatVersion = 1;
 
@@ -602,6 +604,10 @@ bool SqliteStore::Configure(std::string* why) {
         *why = std::string("cannot be configured (") + sqlite3_errmsg(db_) + ")";
         return false;
     }
+    // The checkpoint thread holds the WAL's locks for moments at a time; a frame that meets one waits
+    // it out (at most a couple of milliseconds) rather than failing to save. A real hold on the
+    // database by another writer still fails the commit, which then retries next frame.
+    sqlite3_busy_timeout(db_, kFrameBusyMilliseconds);
     // Replaces SQLite's automatic checkpoint, which would run on this connection, on the frame thread.
     sqlite3_wal_hook(db_, &SqliteStore::OnWalCommit, this);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -796,7 +802,15 @@ void SqliteStore::Commit() {
         return;
     }
     std::string why;
-    if (!WritePending(&why)) {
+    // Contention with the checkpoint thread that outlasts the busy handler, or a snapshot the
+    // checkpoint moved under the transaction, gives BUSY: the transaction was rolled back whole, and
+    // one more try at once succeeds.
+    int code = SQLITE_OK;
+    bool written = WritePending(&why, &code);
+    if (!written && (code & 0xff) == SQLITE_BUSY) {
+        written = WritePending(&why, &code);
+    }
+    if (!written) {
         lastError_ = "progress store: could not save progress to " + path_ + " (" + why + "); keeping " +
                      std::to_string(pending_.size()) + " changes in memory and retrying every frame";
         Log(&reportedCommitError_, why, lastError_);
@@ -814,7 +828,7 @@ void SqliteStore::Commit() {
     reportedCommitError_.clear();
 }
 
-bool SqliteStore::WritePending(std::string* why) {
+bool SqliteStore::WritePending(std::string* why, int* code) {
     int rc = StepOnce(begin_);
     batch_.clear();
     for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it) {
@@ -858,6 +872,7 @@ bool SqliteStore::WritePending(std::string* why) {
         return true;
     }
     *why = sqlite3_errmsg(db_);
+    *code = sqlite3_extended_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) {
         StepOnce(rollback_);
     }
@@ -917,6 +932,7 @@ void SqliteStore::CountWalFrames(int frames) {
 
 void SqliteStore::CheckpointLoop() {
     std::uint64_t framesAtCheckpoint = framesWritten_.load(std::memory_order_relaxed);
+    bool owed = false; // the last passive checkpoint was put off: the clock alone tries again
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         const bool asked = wake_.wait_for(lock, options_.checkpointInterval, [this] {
@@ -930,7 +946,7 @@ void SqliteStore::CheckpointLoop() {
         checkpointDue_ = false;
         const std::uint64_t written = framesWritten_.load(std::memory_order_relaxed);
         // Woken by the clock alone: worth it only for frames the game wrote and then went quiet.
-        if (!asked && written == framesAtCheckpoint) {
+        if (!asked && written == framesAtCheckpoint && !owed) {
             continue;
         }
         framesAtCheckpoint = written;
@@ -940,7 +956,11 @@ void SqliteStore::CheckpointLoop() {
         const int rc = sqlite3_wal_checkpoint_v2(
             checkpointDb_, nullptr, flush ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
             nullptr);
-        const std::string error = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(checkpointDb_);
+        // A passive checkpoint that meets the frame's commit answers BUSY: nothing is wrong, the
+        // frames it could not copy wait for the next one, which the next commit asks for.
+        const bool later = rc == SQLITE_BUSY && !flush;
+        const std::string error = rc == SQLITE_OK || later ? std::string() : sqlite3_errmsg(checkpointDb_);
+        owed = later;
         checkpoints_.fetch_add(1, std::memory_order_relaxed);
 
         lock.lock();

@@ -117,7 +117,8 @@ private:
     const store_detail::Value* Find(std::string_view key) const;
     Map::iterator SlotFor(std::string_view key);
     void Changed(Map::iterator slot, bool wasLive);
-    bool WritePending(std::string* why);
+    // False with the reason and SQLite's extended result code; the transaction is then rolled back.
+    bool WritePending(std::string* why, int* code);
     // Logs `line` unless `why` is what `reported` already holds, so a lasting fault is told once.
     void Log(std::string* reported, const std::string& why, const std::string& line);
     void TakeCheckpointerError();

@@ -311,8 +311,15 @@ TEST_F(SqliteStoreTest, KilledWriterKeepsEveryFrameItReported) {
                 store->SetInt(FrameKey(frame), frame);
                 store->SetString("label", "frame " + std::to_string(frame));
                 store->Commit();
-                if (!store->LastError().empty()) {
-                    _exit(3);
+                // A frame is reported only once a commit holds it. One that did not go through keeps
+                // its changes for the next commit, as the game's would; the claim checked here is
+                // about what was reported, so how the checkpoint thread happens to be scheduled
+                // cannot fail the test. Only a store that keeps failing ends the writer.
+                for (int tries = 1; !store->LastError().empty(); ++tries) {
+                    if (tries == 50) {
+                        _exit(3);
+                    }
+                    store->Commit();
                 }
                 if (write(fds[1], &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) {
                     _exit(4);
