@@ -9,6 +9,8 @@ void RegisterGameTypes() {
         RegisterProductionGameTypes();
         RegisterWorkerGameTypes();
         RegisterAssemblyGameTypes();
+        RegisterEconomyGameTypes();
+        RegisterSalesGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

@@ -12,4 +12,6 @@ void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterWorkerGameTypes();
 void RegisterAssemblyGameTypes();
+void RegisterEconomyGameTypes();
+void RegisterSalesGameTypes();
 void RegisterExtrasGameTypes();
