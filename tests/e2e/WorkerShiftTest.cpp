@@ -2,12 +2,15 @@
 //
 // tests/e2e/data/worker_shift.json is the workshop without its upgrade stations and trash can,
 // plus a worker (templates/worker.json) waiting between the material place and the press's input
-// zone, and a button that hires it. The input zone holds 200 items, so the output pile has room
-// for every part of the five minutes. worker_shift.jsonl clicks the button at frame 200, just
-// after the loading screen has gone; nothing else is ever input.
+// zone, and its buy zone (templates/buy_worker.json, price 25) 2.5 m below the player's start.
+// The input zone holds 200 items, so the output pile has room for every part of the shift.
+// worker_shift.jsonl walks the player down into the zone at frame 200, once the starting money
+// is there, and lets go of the joystick at frame 230; after the 1 s wait and 25 ticks of 1 the
+// worker is hired at about frame 300, and nothing is input from then on.
 //
 // The second test adds a worker per machine to the shipped game scene, in the test's own copy of
-// it, and hires them all with one button: each fills its machine on the real floor.
+// it, and hires them all with one button (worker_floor.jsonl clicks it at frame 200): each fills
+// its machine on the real floor.
 //
 // The press makes a part about every 2 s when it is never short of material (1 s polling, a 0.3 s
 // jump, two 0.5 s slides and the press's stroke), so five minutes give at most about 150 parts.
@@ -26,7 +29,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr long kShift = 5 * 60 * 60; // five minutes of 1/60 s frames
+constexpr long kHired = 300;                        // the frame by which the buy zone has hired the worker
+constexpr long kShift = 5 * 60 * 60;                // five minutes of 1/60 s frames
+const json kInTheZone = json::array({-3, 0, -3.5}); // where the player stands from frame 230 on
 const char* const kWorkerStates[] = {"Idle", "GoesToTruck", "GoesToMachine", "GoIdleWalking"};
 
 json ReadJson(const std::string& path) {
@@ -141,16 +146,16 @@ protected:
 
     // A fresh headless run of the loader and `scene` (an absolute path) for `frames` frames under
     // the hiring script; its world dump is returned.
-    World Run(const std::string& scene, long frames, const std::string& name) {
+    World Run(const std::string& scene, const std::string& script, long frames, const std::string& name) {
         dir.Write(name + "-scenes.json", json{{"scenes", {"scenes/loader.json", scene}}}.dump());
         const testing_support::FactoryResult r = testing_support::RunFactory(
             "--headless --fresh --frames " + std::to_string(frames) + " --save " + dir.File(name + ".db") +
             " --scenes " + dir.File(name + "-scenes.json") + " --input " +
-            Source("tests/e2e/data/worker_shift.jsonl") + " --dump-world " + dir.File(name + ".json"));
+            Source("tests/e2e/data/" + script) + " --dump-world " + dir.File(name + ".json"));
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("scene 1 loaded (" + scene + ")"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("factory: input:"), std::string::npos)
-            << "the hire button took the click: " << r.out;
+            << "the script's input was taken: " << r.out;
         return World(ReadJson(dir.File(name + ".json")));
     }
 
@@ -168,10 +173,24 @@ protected:
 TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTheOutputPile) {
     // Runs replay bit for bit: the half-way run is a snapshot of the whole one.
     const std::string scene = Source("tests/e2e/data/worker_shift.json");
-    const World half = Run(scene, kShift / 2, "half");
-    const World end = Run(scene, kShift, "end");
+    const World paying = Run(scene, "worker_shift.jsonl", 250, "paying");
+    const World half = Run(scene, "worker_shift.jsonl", kHired + kShift / 2, "half");
+    const World end = Run(scene, "worker_shift.jsonl", kHired + kShift, "end");
+    ASSERT_TRUE(paying.Valid());
     ASSERT_TRUE(half.Valid());
     ASSERT_TRUE(end.Valid());
+
+    // While the player still pays, the worker stands on its spot: only the hire sets it to work.
+    {
+        const json* job = paying.Component("Worker", "AIController");
+        const json* worker = paying.Object("Worker");
+        const json* spot = paying.Object("WorkerIdle");
+        ASSERT_TRUE(job && worker && spot);
+        EXPECT_EQ((*job)["state"]["state"], "NotHired");
+        EXPECT_LT(Distance((*worker)["position"], (*spot)["position"]), 1e-3f);
+        EXPECT_GT(Pile(paying, "MaterialPlace", "MaterialPlaceController", "singleMaterial"), 0)
+            << "though material waits";
+    }
 
     // The press never ran dry: at most one part in 2 s is possible, and the worker's deliveries
     // kept it near that pace in both halves of the shift.
@@ -181,7 +200,8 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
     EXPECT_GE(parts - halfParts, 60) << "parts made in the second half";
     EXPECT_LE(parts, 150);
 
-    // The worker was hired and is at work; the player never moved and carries nothing.
+    // The worker was hired and is at work; the player stayed in the zone it bought the worker at
+    // and carries nothing.
     for (const World* w : {&half, &end}) {
         const json* job = w->Component("Worker", "AIController");
         ASSERT_TRUE(job);
@@ -192,9 +212,21 @@ TEST_F(WorkerShift, AHiredWorkerKeepsThePressFedForFiveMinutesAndItsPartsReachTh
         EXPECT_TRUE((*job)["state"]["target"].is_string()) << "it walks to, or stands at, one of its targets";
         const json* player = w->Object("Player");
         ASSERT_TRUE(player);
-        EXPECT_LT(Distance((*player)["position"], json::array({-3, 0, -1})), 1e-3f)
-            << "nobody at the joystick";
+        EXPECT_LT(Distance((*player)["position"], kInTheZone), 1e-3f) << "nobody at the joystick";
+        const json* zone = w->Object("BuyWorker");
+        ASSERT_TRUE(zone);
+        EXPECT_FALSE((*zone)["active"].get<bool>()) << "the bought zone is gone";
+        const json* stack = w->Component("Player", "PlayerStackController");
+        ASSERT_TRUE(stack);
+        EXPECT_TRUE((*stack)["state"]["stackedMaterials"].empty());
     }
+
+    // The purchase as the save keeps it.
+    const json keys =
+        json::parse(testing_support::RunFactory("--dump-save " + dir.File("end.db")).out, nullptr, false);
+    ASSERT_TRUE(keys.is_object());
+    EXPECT_EQ(keys["WorkerPress"]["value"], 1);
+    EXPECT_EQ(keys["Score"]["value"], 65) << "the starting 90, less 25 for the worker";
 
     // Every part is on the output pile, the pile on its grid: nothing went astray.
     const std::vector<const json*> made = end.Tagged("nonconvertable");
@@ -296,7 +328,7 @@ TEST_F(WorkerShift, OneWorkerPerMachineOfTheShippedFloorFillsItsMachine) {
     dir.Write("floor.json", scene.dump());
 
     // Three minutes: each truck comes three times, enough for a full input and output pile.
-    const World end = Run(dir.File("floor.json"), 3 * 60 * 60, "floor");
+    const World end = Run(dir.File("floor.json"), "worker_floor.jsonl", 3 * 60 * 60, "floor");
     ASSERT_TRUE(end.Valid());
     for (std::size_t n = 0; n < std::size(pairs); ++n) {
         const std::string machine = pairs[n].machine;
