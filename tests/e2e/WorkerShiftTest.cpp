@@ -291,6 +291,9 @@ TEST_F(WorkerShift, OneWorkerPerMachineOfTheShippedFloorFillsItsMachine) {
         ADD_FAILURE() << "the shipped floor has no " << name;
         return json::array({0, 0, 0});
     };
+    // The three later machines stand behind buy zones on the shipped floor; here they are bought.
+    for (json& o : objects)
+        if (o["name"] == "BodyPress" || o["name"] == "GlassCutter" || o["name"] == "TireMould") o["active"] = true;
     json hires = json::array();
     std::vector<json> idleSpots;
     for (std::size_t n = 0; n < std::size(pairs); ++n) {
