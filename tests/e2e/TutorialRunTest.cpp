@@ -174,3 +174,26 @@ TEST(TutorialRun, BuyingAMachinePassesItsStepAndLeadsToTheNextZone) {
     EXPECT_EQ(CurrentStep(resumed), 4);
     EXPECT_EQ(Target(resumed), "BuyGlassCutter");
 }
+
+// The whole chain on the scripted sale of the first car (sale_car.jsonl: the three machines bought,
+// a car of rail 1 built, painted, parked and sold, the money collected; its buyer has driven it
+// off by frame 7000): every step's event is raised on the way, the last one finishes the tutorial,
+// the guide line goes, and the next run brings neither back.
+TEST(TutorialRun, TheFirstSaleFinishesTheTutorialForGood) {
+    testing_support::TempDir dir;
+    const std::string save = dir.File("save.db");
+    const Floor sold =
+        Play(dir, "sold", 7000, save, std::string(FACTORY_SOURCE_DIR) + "/tests/e2e/data/sale_car.jsonl");
+    const json* tutorial = Component(Object(sold, "Tutorial"), "Packs.Tutorial.Scripts.TutorialController");
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ((*tutorial)["state"]["isComplated"], true);
+    EXPECT_EQ(CurrentStep(sold), 10);
+    EXPECT_FALSE(GuideLineShown(sold));
+    EXPECT_EQ(SavedStep(sold), 10);
+    ASSERT_TRUE(sold.save.contains("TutorialIsCompleted"));
+    EXPECT_EQ(sold.save["TutorialIsCompleted"]["value"], "True");
+
+    const Floor later = Play(dir, "later", 30, save, "");
+    EXPECT_EQ(Object(later, "Tutorial"), nullptr);
+    EXPECT_EQ(Object(later, "GuideLine"), nullptr);
+}
