@@ -7,6 +7,7 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterAssemblyGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

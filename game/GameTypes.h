@@ -10,4 +10,5 @@ void RegisterPresentationGameTypes();
 void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
+void RegisterAssemblyGameTypes();
 void RegisterExtrasGameTypes();

@@ -481,7 +481,8 @@ void World::Step(float frameTime) {
     animation_->Update(frameTime);          // 7. animation controllers
     navigation_->Update(frameTime);         // 8. navigation agents and path followers
     RunAfterFrameHooks();                   // 9. after frame
-    RunDueDestruction();                    // 10. destruction, then one store commit
+    RunDueDestruction();                    // 10. destruction, the layout, one store commit
+    ui_->UpdateLayout();
     store_->Commit();
     inFrame_ = false;
 }

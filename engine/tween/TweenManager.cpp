@@ -308,12 +308,19 @@ void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
 int TweenManager::Kill(const Ref<Object>& target, bool complete) {
     const Object* o = target.Get();
     if (!o) return 0;
+    // An object's tweens include those of values its components own (a colour, a fill amount).
+    const bool object = dynamic_cast<const SceneObject*>(o) != nullptr;
     int count = 0;
     // A completion call may add tweens; those are not the ones asked for.
     const std::size_t n = slots_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Slot& s = slots_[i];
-        if ((s.flags & (kDead | kOwned)) || s.target.GetObject() != o) continue;
+        if (s.flags & (kDead | kOwned)) continue;
+        const Object* t = s.target.GetObject();
+        bool match = t == o;
+        if (!match && object && t && (s.kind == Kind::Custom || s.kind == Kind::Sequence))
+            if (const auto* c = dynamic_cast<const Component*>(t)) match = &c->Owner() == o;
+        if (!match) continue;
         KillSlot(static_cast<std::uint32_t>(i), complete);
         ++count;
     }
@@ -678,10 +685,12 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         const SequenceItem& item = data.items[k];
         const double start = item.start;
         const double end = item.start + item.length;
+        const std::int32_t loop = slots_[slotIndex].loopsDone;
         if (item.call) {
             const bool crossed = forward ? (start > from + kEps && start <= to + kEps)
                                          : (start < from - kEps && start >= to - kEps);
-            if (crossed) {
+            if (crossed && item.crossedIn != loop) {
+                data.items[k].crossedIn = loop;
                 auto fn = item.call; // the call may add to this sequence
                 fn();
             }
@@ -708,9 +717,11 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         else if (!forward && to - kEps <= start)
             local = 0.0;
         WriteAt(*child, target, local);
+        const bool completes = reachedEnd && item.crossedIn != loop;
+        if (completes) data.items[k].crossedIn = loop;
         const std::uint32_t childSlot = ids_[childIndex].slot;
         CallUpdate(childSlot);
-        if (reachedEnd && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
+        if (completes && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
     }
     if (slots_[slotIndex].flags & kDead) return false;
     extras_[slots_[slotIndex].extra].sequence->prev = to;

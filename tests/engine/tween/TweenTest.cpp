@@ -548,6 +548,29 @@ TEST_F(TweenTest, KillByTargetEndsOnlyThatTargetsTweens) {
     EXPECT_EQ(tweens.ActiveCount(), 1);
 }
 
+TEST_F(TweenTest, KillByObjectAlsoEndsTheTweensOfItsComponentsValues) {
+    SceneObject& other = world.CreateObject("Other");
+    Gauge& gauge = obj.AddComponent<Gauge>();
+    Gauge& otherGauge = other.AddComponent<Gauge>();
+    auto fill = [&](Gauge& g) {
+        return tweens.TweenFloat(
+            g, [&g] { return g.value; }, [&g](float v) { g.value = v; }, 1.0f, 1.0f);
+    };
+    Tween own = fill(gauge);
+    TweenSequence owned = tweens.Sequence(Ref<Object>(&gauge));
+    owned.Append(tweens.LocalScale(other, vec3(3.0f), 1.0f));
+    Tween others = fill(otherGauge);
+    tweens.LocalPosition(obj, vec3(2.0f), 1.0f);
+    world.Step(kFrame);
+    EXPECT_EQ(tweens.Kill(obj, true), 3);
+    EXPECT_FALSE(own.IsActive());
+    EXPECT_FALSE(owned.IsActive());
+    EXPECT_EQ(gauge.value, 1.0f) << "completed on request";
+    EXPECT_EQ(other.LocalScale(), vec3(3.0f));
+    EXPECT_TRUE(others.IsActive()) << "another object's component is not the object's";
+    EXPECT_EQ(tweens.Kill(gauge), 0) << "nothing left of the component's";
+}
+
 // ---------------------------------------------------------------- handles
 
 TEST_F(TweenTest, HandleOfAnEndedTweenStaysInactiveWhenItsSlotIsReused) {

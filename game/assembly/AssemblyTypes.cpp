@@ -1,0 +1,16 @@
+#include "engine/core/ComponentType.h"
+#include "game/GameTypes.h"
+#include "game/assembly/CarController.h"
+#include "game/assembly/CarGoParking.h"
+#include "game/assembly/CarPaintController.h"
+#include "game/assembly/CarRailController.h"
+#include "game/assembly/RailController.h"
+
+void RegisterAssemblyGameTypes() {
+    auto& types = engine::TypeRegistry::Instance();
+    types.Register<RailController>("RailController");
+    types.Register<CarRailController>("CarRailController");
+    types.Register<CarController>("CarController");
+    types.Register<CarPaintController>("CarPaintController");
+    types.Register<CarGoParking>("CarGoParking");
+}
