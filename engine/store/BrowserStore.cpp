@@ -1,9 +1,8 @@
 #include "engine/store/BrowserStore.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -27,10 +26,14 @@ bool FloatFromJson(const json& v, float& out) {
     }
     if (!v.is_string()) return false;
     const std::string& name = v.get_ref<const std::string&>();
-    if (name == "nan") out = std::numeric_limits<float>::quiet_NaN();
-    else if (name == "inf") out = std::numeric_limits<float>::infinity();
-    else if (name == "-inf") out = -std::numeric_limits<float>::infinity();
-    else return false;
+    if (name == "nan")
+        out = std::numeric_limits<float>::quiet_NaN();
+    else if (name == "inf")
+        out = std::numeric_limits<float>::infinity();
+    else if (name == "-inf")
+        out = -std::numeric_limits<float>::infinity();
+    else
+        return false;
     return true;
 }
 
@@ -50,8 +53,8 @@ std::string BrowserStore::Encode(const std::map<std::string, store_detail::Value
     return json{{"format", kFormat}, {"keys", keys}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool BrowserStore::Decode(std::string_view text, std::map<std::string, store_detail::Value, std::less<>>& values,
-                          std::string& why) {
+bool BrowserStore::Decode(std::string_view text,
+                          std::map<std::string, store_detail::Value, std::less<>>& values, std::string& why) {
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         why = "not JSON";
@@ -171,7 +174,8 @@ void BrowserStore::DeleteKey(std::string_view key) {
 std::vector<std::string> BrowserStore::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(values_.size());
-    for (const auto& [key, value] : values_) keys.push_back(key);
+    for (const auto& [key, value] : values_)
+        keys.push_back(key);
     return keys;
 }
 

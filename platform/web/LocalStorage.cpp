@@ -1,8 +1,7 @@
 #include "platform/web/LocalStorage.h"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 #include <memory>
 #include <string>
 

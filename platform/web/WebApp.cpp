@@ -3,12 +3,11 @@
 #include "engine/core/World.h"
 #include "engine/store/BrowserStore.h"
 
-#include <emscripten.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -30,10 +29,10 @@ bool Direction(const char* code, KeyboardStick::Direction& d) {
     const struct {
         const char* code;
         KeyboardStick::Direction direction;
-    } keys[] = {{"ArrowLeft", KeyboardStick::kLeft}, {"KeyA", KeyboardStick::kLeft},
+    } keys[] = {{"ArrowLeft", KeyboardStick::kLeft},   {"KeyA", KeyboardStick::kLeft},
                 {"ArrowRight", KeyboardStick::kRight}, {"KeyD", KeyboardStick::kRight},
-                {"ArrowUp", KeyboardStick::kUp}, {"KeyW", KeyboardStick::kUp},
-                {"ArrowDown", KeyboardStick::kDown}, {"KeyS", KeyboardStick::kDown}};
+                {"ArrowUp", KeyboardStick::kUp},       {"KeyW", KeyboardStick::kUp},
+                {"ArrowDown", KeyboardStick::kDown},   {"KeyS", KeyboardStick::kDown}};
     for (const auto& k : keys)
         if (std::strcmp(code, k.code) == 0) {
             d = k.direction;
@@ -110,7 +109,8 @@ void WebApp::FitCanvas() {
 
 engine::vec2 WebApp::ToFramebuffer(double cssX, double cssY) const {
     const glm::ivec2 fb = front_->FramebufferSize();
-    return engine::vec2(static_cast<float>(cssX * fb.x / cssWidth_), static_cast<float>(cssY * fb.y / cssHeight_));
+    return engine::vec2(static_cast<float>(cssX * fb.x / cssWidth_),
+                        static_cast<float>(cssY * fb.y / cssHeight_));
 }
 
 EM_BOOL WebApp::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -197,8 +197,9 @@ void WebApp::ShowStoreProblem() {
     const std::string& problem = store_.Problem();
     if (problem == shownProblem_) return;
     shownProblem_ = problem;
-    const std::string text =
-        problem.empty() ? std::string() : "Your progress is not being saved: " + problem + ". Keep this tab open.";
+    const std::string text = problem.empty()
+                                 ? std::string()
+                                 : "Your progress is not being saved: " + problem + ". Keep this tab open.";
     factory_show_notice(text.c_str());
 }
 
@@ -209,7 +210,8 @@ void WebApp::RunFrame() {
     lastTime_ = now;
     front_->Simulate(realSeconds);
     engine::AudioEvents::Of(world_).TakePending(sounds_);
-    for (const engine::SoundRequest& r : sounds_) audio_.Play(r.cue, r.pitch, r.volume);
+    for (const engine::SoundRequest& r : sounds_)
+        audio_.Play(r.cue, r.pitch, r.volume);
     front_->Render();
     // A paused game is silent; unpausing does not replay what was cut off.
     audio_.SetEnabled(front_->ListenerActive() && !front_->Paused());
@@ -226,7 +228,8 @@ std::string WebApp::StatusJson() const {
         {"paused", front_->Paused()},
         {"framebuffer", {fb.x, fb.y}},
         {"joystick", {front_->JoystickValue().x, front_->JoystickValue().y}},
-        {"store", {{"writes", store_.Writes()}, {"pending", store_.Pending()}, {"problem", store_.Problem()}}},
+        {"store",
+         {{"writes", store_.Writes()}, {"pending", store_.Pending()}, {"problem", store_.Problem()}}},
         {"sound", audio_.Enabled()},
     };
     return status.dump();

@@ -5,7 +5,6 @@
 #include "platform/web/WebAudio.h"
 
 #include <emscripten/html5.h>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,8 +1,7 @@
 #include "platform/web/WebAudio.h"
 
-#include <emscripten.h>
-
 #include <cstdint>
+#include <emscripten.h>
 
 namespace {
 

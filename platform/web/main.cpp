@@ -11,9 +11,8 @@
 #include "platform/web/LocalStorage.h"
 #include "platform/web/WebApp.h"
 
-#include <emscripten.h>
-
 #include <cstdio>
+#include <emscripten.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,10 +79,12 @@ int main() {
     // Every scene is checked before the first frame, as on the desktop.
     std::vector<engine::LoadError> errors;
     if (engine::LoadSceneList(*world, "scenes.json", errors))
-        for (const auto& entry : world->scenes.List()) engine::CheckScene(*world, entry.name, errors);
+        for (const auto& entry : world->scenes.List())
+            engine::CheckScene(*world, entry.name, errors);
     if (!errors.empty()) {
         std::string text = "the data has " + std::to_string(errors.size()) + " problem(s):";
-        for (const auto& e : errors) text += "\n" + e.ToString();
+        for (const auto& e : errors)
+            text += "\n" + e.ToString();
         Fail(text);
         return 1;
     }

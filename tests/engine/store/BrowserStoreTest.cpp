@@ -3,15 +3,14 @@
 
 #include "engine/store/BrowserStore.h"
 
-#include <gtest/gtest.h>
+#include "support/FakeTextStorage.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "support/FakeTextStorage.h"
 
 namespace engine {
 namespace {
@@ -76,11 +75,13 @@ TEST(BrowserStore, AFullStorageIsReportedAndNothingIsLostOnceItHasRoomAgain) {
     EXPECT_NE(store->Problem().find("QuotaExceededError"), std::string::npos) << store->Problem();
     EXPECT_TRUE(store->Pending());
     // Frames without news retry only once a second; the failure is logged once, not per frame.
-    for (int i = 0; i < BrowserStore::kRetryCommits * 3; ++i) store->Commit();
+    for (int i = 0; i < BrowserStore::kRetryCommits * 3; ++i)
+        store->Commit();
     EXPECT_EQ(log.size(), 1u);
 
     page->refuseWrites.clear();
-    for (int i = 0; i < BrowserStore::kRetryCommits && store->Pending(); ++i) store->Commit();
+    for (int i = 0; i < BrowserStore::kRetryCommits && store->Pending(); ++i)
+        store->Commit();
     EXPECT_FALSE(store->Pending()) << "a retry within a second of room coming back";
     EXPECT_EQ(store->Problem(), "");
     EXPECT_EQ(OpenOnPage(page)->GetInt("Score"), 140);
