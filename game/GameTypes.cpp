@@ -8,6 +8,8 @@ void RegisterGameTypes() {
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
         RegisterAssemblyGameTypes();
+        RegisterEconomyGameTypes();
+        RegisterSalesGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

@@ -11,4 +11,6 @@ void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
 void RegisterAssemblyGameTypes();
+void RegisterEconomyGameTypes();
+void RegisterSalesGameTypes();
 void RegisterExtrasGameTypes();
