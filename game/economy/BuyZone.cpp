@@ -12,6 +12,8 @@
 #include "game/core/TagManager.h"
 #include "game/core/UIManager.h"
 #include "game/core/UISecondManager.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 
@@ -160,6 +162,7 @@ engine::Routine BuyZone::BuySeat() {
 void BuyZone::Complete() {
     GetWorld().Store().SetInt(saveName, 1);
     phase = Phase::bought;
+    engine::AudioSource::PlayFrom(*this, Sounds::kPurchase);
     StartRoutine(PlaceActivateWithScale());
     if (!HideCanvases()) return;
     CompletionExtras();

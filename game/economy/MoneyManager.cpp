@@ -10,6 +10,8 @@
 #include "game/economy/MoneyMovement.h"
 #include "game/player/ItemHandOver.h"
 #include "game/player/StackSO.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
 
 #include <algorithm>
 
@@ -95,6 +97,7 @@ engine::Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
     column = 0;
     if (SceneObject* point = spawnPosition.Get()) point->SetPosition(origPoisitonOfSpawnPoint);
 
+    int collected = 0;
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
         SceneObject* bill = it->Get();
         // A bill that is gone, or that an earlier collection still walking its own copy has
@@ -115,6 +118,8 @@ engine::Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
         GameHaptics::Pulse(GetWorld(), kCollectPulseMs);
         moneyList.erase(inPile);
         hub->ScoreAdd(1);
+        // A run of bills rises in pitch, so a big pile sounds like one.
+        engine::AudioSource::PlayFrom(*this, Sounds::kBill, Sounds::RunPitch(collected++));
         co_await engine::NextFrame{};
     }
 }
