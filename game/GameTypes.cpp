@@ -7,7 +7,10 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterWorkerGameTypes();
         RegisterAssemblyGameTypes();
+        RegisterEconomyGameTypes();
+        RegisterSalesGameTypes();
         RegisterExtrasGameTypes();
         return true;
     }();

@@ -11,6 +11,7 @@
 #include "engine/data/JsonText.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/LoaderAccess.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 
@@ -116,9 +117,9 @@ public:
                 Error(place + "/template", "missing template " + t.get<std::string>());
                 return nullptr;
             }
-            o = &world_.CopyUnderConstruction(*tmpl, parent);
+            o = &LoaderAccess::CopyUnderConstruction(world_, *tmpl, parent);
             // A template made from another template is still a template.
-            if (templateMode_ && !parent) world_.TurnIntoTemplate(*o);
+            if (templateMode_ && !parent) LoaderAccess::TurnIntoTemplate(world_, *o);
         } else if (templateMode_ && !parent) {
             o = &world_.CreateTemplate("");
             o->name = "";
@@ -726,7 +727,7 @@ bool BuildScene(World& world, const std::string& file, std::vector<LoadError>& e
             built.push_back(o);
     loader.ResolveAll();
     if (!loader.errors.empty()) {
-        for (auto* o : built) world.DiscardNow(*o);
+        for (auto* o : built) LoaderAccess::DiscardNow(world, *o);
         errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
         return false;
     }
@@ -747,7 +748,7 @@ bool CheckScene(World& world, const std::string& file, std::vector<LoadError>& e
     const std::size_t errorsBefore = errors.size();
     const bool ok = BuildScene(world, file, errors);
     const auto roots = world.Roots();
-    for (std::size_t i = rootsBefore; i < roots.size(); ++i) world.DiscardNow(*roots[i]);
+    for (std::size_t i = rootsBefore; i < roots.size(); ++i) LoaderAccess::DiscardNow(world, *roots[i]);
     return ok && errors.size() == errorsBefore;
 }
 
@@ -787,7 +788,7 @@ SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<Lo
     SceneObject* root = loader.BuildObject(doc, "", nullptr);
     loader.ResolveAll();
     if (!loader.errors.empty()) {
-        if (root) world.DiscardNow(*root);
+        if (root) LoaderAccess::DiscardNow(world, *root);
         errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
         return nullptr;
     }

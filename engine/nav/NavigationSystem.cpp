@@ -188,7 +188,7 @@ void NavigationSystem::UpdateAgents(float dt) {
     bodies_.clear();
     for (auto& ref : agents_) {
         NavAgent* a = ref.Get();
-        if (!a) continue;
+        if (!a || a->IsBeingDestroyed()) continue;
         vec3 position = a->Owner().Position();
         if (a->needsPlacement_) {
             a->needsPlacement_ = false;
@@ -429,7 +429,7 @@ void NavigationSystem::UpdateFollowers(float dt) {
     completedFollowers_.clear();
     for (auto& ref : followers_) {
         PathFollower* f = ref.Get();
-        if (!f) continue;
+        if (!f || f->IsBeingDestroyed()) continue;
         const int laps = f->Advance(dt);
         if (laps > 0 && f->onComplete) completedFollowers_.push_back({Ref<PathFollower>(f), laps});
     }
@@ -439,7 +439,7 @@ void NavigationSystem::UpdateFollowers(float dt) {
         const Ref<PathFollower> ref = completedFollowers_[i].follower;
         for (int lap = 0; lap < completedFollowers_[i].laps; ++lap) {
             PathFollower* f = ref.Get();
-            if (!f || !f->onComplete || (lap > 0 && !f->playing)) break;
+            if (!f || f->IsBeingDestroyed() || !f->onComplete || (lap > 0 && !f->playing)) break;
             const std::function<void()> fn = f->onComplete;
             fn();
         }

@@ -249,7 +249,7 @@ const TweenManager::Slot* TweenManager::Find(std::uint32_t index, std::uint32_t 
 bool TweenManager::IsActive(std::uint32_t index, std::uint32_t generation) const {
     const Slot* s = Find(index, generation);
     if (!s || (s->flags & kDead)) return false;
-    if (s->target.IsAssigned() && !s->target.GetObject()) return false;
+    if (s->target.IsAssigned() && !s->target.LiveObject()) return false;
     if (s->kind == Kind::Sequence)
         return const_cast<TweenManager*>(this)->SequenceTargetsAlive(ids_[index].slot);
     return true;
@@ -281,7 +281,7 @@ void TweenManager::KillChildren(std::uint32_t sequenceSlot) {
 void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
     Slot& s = slots_[slotIndex];
     if (s.flags & kDead) return;
-    Object* target = s.target.GetObject();
+    Object* target = s.target.LiveObject();
     if (s.target.IsAssigned() && !target) complete = false; // its target is gone: end silently
     if (s.kind == Kind::Sequence) {
         if (complete) {
@@ -512,7 +512,7 @@ void TweenManager::Advance(float frameTime) {
         LaneSeat& seat = seats_[r];
         if (seat.lane != kNoLane) {
             const TweenLane::Result& result = lanes_[seat.lane & kLaneMask].results[seat.index];
-            auto* o = static_cast<SceneObject*>(seat.target.GetObject());
+            auto* o = static_cast<SceneObject*>(seat.target.LiveObject());
             if (!(seat.lane & kLeaving) && result.status != TweenLane::kLeaves && o) {
                 // The common case: the lane's value, written.
                 if (seat.kind == Kind::LocalScale)
@@ -596,7 +596,7 @@ void TweenManager::LeaveLane(std::size_t slotIndex) {
 
 bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
     Slot& s = slots_[slotIndex];
-    Object* target = s.target.GetObject();
+    Object* target = s.target.LiveObject();
     if (!target && s.target.IsAssigned()) {
         // Its target was destroyed: the tween ends without a word.
         s.flags |= kDead;
@@ -616,7 +616,7 @@ bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
 
 bool TweenManager::RunFromLane(std::uint32_t slotIndex) {
     Slot& s = slots_[slotIndex];
-    Object* target = s.target.GetObject();
+    Object* target = s.target.LiveObject();
     if (!target && s.target.IsAssigned()) {
         s.flags |= kDead; // its target was destroyed: it ends without a word
         return false;
@@ -682,7 +682,7 @@ bool TweenManager::SequenceTargetsAlive(std::uint32_t slotIndex) {
     for (const SequenceItem& item : extras_[seq.extra].sequence->items) {
         if (item.call) continue;
         const Slot* child = Find(item.index, item.generation);
-        if (child && child->target.IsAssigned() && !child->target.GetObject()) return false;
+        if (child && child->target.IsAssigned() && !child->target.LiveObject()) return false;
     }
     return true;
 }
@@ -742,7 +742,7 @@ void TweenManager::SequenceRewind(std::uint32_t slotIndex) {
         if (item.call) continue;
         Slot* child = Find(item.index, item.generation);
         if (!child || (child->flags & kDead) || !(child->flags & kStarted)) continue;
-        Object* target = child->target.GetObject();
+        Object* target = child->target.LiveObject();
         if (target) WriteAt(*child, target, 0.0);
     }
 }
@@ -775,7 +775,7 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         const std::uint32_t generation = item.generation;
         Slot* child = Find(childIndex, generation);
         if (!child || (child->flags & kDead)) continue;
-        Object* target = child->target.GetObject();
+        Object* target = child->target.LiveObject();
         if (!target && child->target.IsAssigned()) continue;
         if (!(child->flags & kStarted)) {
             StartValue(ids_[childIndex].slot, target);

@@ -1,5 +1,7 @@
 #include "game/assembly/CarPaintController.h"
 
+#include "engine/store/ProgressStore.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -24,6 +26,8 @@ using engine::SceneObject;
 using MaterialPtr = std::shared_ptr<engine::Material>;
 
 namespace {
+
+constexpr const char* kCarBuiltKey = "caruretildi";
 
 SceneObject* PaintPanel() {
     UISecondManager* hub = UISecondManager::instance();
@@ -83,9 +87,10 @@ void CarPaintController::OnFirstFrame() {
         if (!button) continue;
         const auto [paint, effect] = choices[static_cast<std::size_t>(i)];
         // Bound to this component as well: a listener never runs for a car that is gone, even
-        // if the removal below could not reach its button.
+        // if the removal below could not reach its button. The pair is captured by name: the
+        // browser build's clang 14 cannot capture a structured binding.
         const auto token = button->AddListener(
-            [self, paint, effect] {
+            [self, paint = paint, effect = effect] {
                 if (CarPaintController* car = self.Get()) car->ColorCarWithColor(paint, effect);
             },
             this);
@@ -178,8 +183,16 @@ engine::Routine CarPaintController::PaintCar(MaterialPtr paintingColorMaterial,
         .OnComplete([me] {
             CarPaintController* paint = me.Get();
             if (!paint) return;
-            if (UISecondManager* hub = UISecondManager::instance())
+            if (UISecondManager* hub = UISecondManager::instance()) {
                 if (hub->railPaint) hub->railPaint->Raise();
+                // The first car ever finished opens the upgrade stations: its save name is written
+                // once and the hub runs its car-built calls now (later loads run them at start).
+                engine::ProgressStore& store = paint->GetWorld().Store();
+                if (!store.HasKey(kCarBuiltKey)) {
+                    store.SetInt(kCarBuiltKey, 1);
+                    hub->CarBuildedEventActivate();
+                }
+            }
             if (CarGoParking* parking = paint->carGoParking.Get()) parking->isCarReady = true;
         });
 }

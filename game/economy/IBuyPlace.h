@@ -1,7 +1,7 @@
 #pragma once
 
-// A buy zone that can tell the price still to pay; the tutorial shows its arrow only while the
-// player's money is above it.
+// A buy zone whose remaining price others may read (the tutorial shows its guide line only while
+// the player's money exceeds it).
 class IBuyPlace {
 public:
     virtual ~IBuyPlace() = default;

@@ -465,8 +465,8 @@ TEST(Animator, AnimatorsRunInCreationOrderAndLeaveWhenDestroyed) {
     world.Destroy(*objects[1]);
     shared.clear();
     world.Step(kFrame);
-    EXPECT_EQ(shared, (Lines{"Zed/S:update", "Amy/S:update", "Max/S:update"}))
-        << "destruction is at the end of the frame";
+    EXPECT_EQ(shared, (Lines{"Zed/S:update", "Max/S:update"}))
+        << "nothing of a destroyed object runs after the call of Destroy";
     EXPECT_EQ(world.Animation().AnimatorCount(), 2u);
     shared.clear();
     world.Step(kFrame);

@@ -370,11 +370,11 @@ TEST_F(TweenTest, TweenOfADestroyedTargetEndsSilently) {
     Steps(10);
     EXPECT_EQ(updates, 10);
     world.Destroy(obj);
-    world.Step(kFrame); // the tween still runs in this frame; the object goes at its end
-    EXPECT_EQ(updates, 11);
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.IsActive()) << "from the call of Destroy on, the tween is over";
+    world.Step(kFrame); // the object goes at the end of this frame; its tween no longer runs
+    EXPECT_EQ(updates, 10);
     Steps(40);
-    EXPECT_EQ(updates, 11);
+    EXPECT_EQ(updates, 10);
     EXPECT_FALSE(completed);
     EXPECT_EQ(tweens.ActiveCount(), 0);
     t.Kill(true); // safe, and still no completion
