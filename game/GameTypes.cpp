@@ -7,6 +7,7 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterWorkerGameTypes();
         RegisterAssemblyGameTypes();
         RegisterEconomyGameTypes();
         RegisterSalesGameTypes();

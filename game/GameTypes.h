@@ -10,6 +10,7 @@ void RegisterPresentationGameTypes();
 void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
+void RegisterWorkerGameTypes();
 void RegisterAssemblyGameTypes();
 void RegisterEconomyGameTypes();
 void RegisterSalesGameTypes();

@@ -87,9 +87,10 @@ void CarPaintController::OnFirstFrame() {
         if (!button) continue;
         const auto [paint, effect] = choices[static_cast<std::size_t>(i)];
         // Bound to this component as well: a listener never runs for a car that is gone, even
-        // if the removal below could not reach its button.
+        // if the removal below could not reach its button. The pair is captured by name: the
+        // browser build's clang 14 cannot capture a structured binding.
         const auto token = button->AddListener(
-            [self, paint, effect] {
+            [self, paint = paint, effect = effect] {
                 if (CarPaintController* car = self.Get()) car->ColorCarWithColor(paint, effect);
             },
             this);

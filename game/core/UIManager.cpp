@@ -77,7 +77,7 @@ void UIManager::OnCreate() {
     if (duplicate_) return;
     engine::ProgressStore& store = GetWorld().Store();
     ShowScore();
-    score = engine::BoundedSavedInt(store, "Score", 0, 0, std::numeric_limits<int>::max());
+    score = engine::BoundedSavedInt(store, "Score", 0, kLowestScore, std::numeric_limits<int>::max());
     ShowScore();
     if (!store.HasKey("Level")) store.SetInt("Level", 1);
     currentLevel = engine::BoundedSavedInt(store, "Level", 1, 0, kLevelsReachable);

@@ -46,7 +46,8 @@ void UISecondManager::OnDestroy() {
 void UISecondManager::ScoreAdd(int a) { Events::ScoreAdded.Invoke(a); }
 
 int UISecondManager::ScoreCheck() {
-    return engine::BoundedSavedInt(GetWorld().Store(), "Score", 0, 0, std::numeric_limits<int>::max());
+    return engine::BoundedSavedInt(GetWorld().Store(), "Score", 0, Managers::UIManager::kLowestScore,
+                                   std::numeric_limits<int>::max());
 }
 
 void UISecondManager::CarBuildedEventActivate() { CarBuilded.Invoke(); }

@@ -10,7 +10,7 @@ namespace {
 constexpr float kBeforeHire = 0.2f;
 constexpr float kAfterHire = 0.01f;
 
-}  // namespace
+} // namespace
 
 void BuyAITrigger::Describe(engine::Fields<BuyAITrigger>& f) {
     f.Field("AI_", &BuyAITrigger::AI_)

@@ -34,6 +34,9 @@ engine::Routine BuyExtraCarriage::PlaceActivateWithScale() {
     if (!stack) co_return;
     if (engine::SceneObject* palet = stack->palet.Get()) palet->SetActive(true);
     stack->StackPositionHandler();
+    // The pallet is bought for its room: the capacity takes the pallet base now, not only at the
+    // next run or the next capacity upgrade.
+    stack->MaxStackCountUpdated();
     if (auto* animator = buyer->GetComponentInChildren<engine::Animator>()) animator->SetTrigger("palet");
     co_await engine::Wait(kRevealWait);
     Pulse(kRevealPulseMs);

@@ -2,17 +2,10 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/tween/TweenManager.h"
+#include "game/assembly/RailController.h"
 #include "game/economy/BuyZoneReveal.h"
 
 using engine::SceneObject;
-
-namespace {
-
-constexpr const char* kRailType = "RailController";
-
-}  // namespace
 
 void BuyPlaceTrigger::Describe(engine::Fields<BuyPlaceTrigger>& f) {
     f.Field("placeActivate", &BuyPlaceTrigger::placeActivate)
@@ -33,17 +26,14 @@ void BuyPlaceTrigger::Describe(engine::Fields<BuyPlaceTrigger>& f) {
         .EnumNames(PhaseNames());
 }
 
-engine::Component* BuyPlaceTrigger::Rail() const {
+RailController* BuyPlaceTrigger::Rail() const {
     const SceneObject* place = placeActivate.Get();
-    if (!place) return nullptr;
-    for (const auto& c : place->Components())
-        if (c->Type().name == kRailType) return c.get();
-    return nullptr;
+    return place ? place->GetComponent<RailController>() : nullptr;
 }
 
 bool BuyPlaceTrigger::PrepareFirstFrame() {
     if (isTestPlace) return true;
-    engine::Component* rail = Rail();
+    RailController* rail = Rail();
     if (!rail) {
         Warn("placeActivate has no RailController (set isTestPlace for a place without a rail); the zone "
              "shows no price and cannot be bought");
@@ -57,7 +47,9 @@ void BuyPlaceTrigger::CompletionExtras() {
     if (VoidEvent* e = buyedPlace.get()) e->Raise();
 }
 
-void BuyPlaceTrigger::OpenNextObjectToBuy() { RevealBuyZone(nextObjectToBuy.Get()); }
+void BuyPlaceTrigger::OpenNextObjectToBuy() {
+    RevealBuyZone(nextObjectToBuy.Get());
+}
 
 engine::Routine BuyPlaceTrigger::PlaceActivateWithScale() {
     tut_event.Invoke();
@@ -68,7 +60,7 @@ engine::Routine BuyPlaceTrigger::PlaceActivateWithScale() {
     co_await engine::Wait(kRevealWait);
     Pulse(kRevealPulseMs);
     if (!isTestPlace)
-        if (engine::Component* rail = Rail()) rail->SetEnabled(true);
+        if (RailController* rail = Rail()) rail->SetEnabled(true);
     co_await engine::NextFrame{};
     Owner().SetActive(false);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/data/CallList.h"
 #include "game/core/VoidEvent.h"
 #include "game/economy/BuyZone.h"
 #include "game/economy/IBuyPlace.h"
+
+#include <memory>
+
+class RailController;
 
 // The buy zone of a place of the factory: a rail (whose RailController stays disabled until the
 // place is bought) or, as a test place, the test-drive place with no rail.
@@ -33,5 +35,5 @@ protected:
 
 private:
     // The rail of the guarded place, when it has one.
-    engine::Component* Rail() const;
+    RailController* Rail() const;
 };

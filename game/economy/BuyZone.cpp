@@ -1,7 +1,5 @@
 #include "game/economy/BuyZone.h"
 
-#include <algorithm>
-
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -12,7 +10,12 @@
 #include "engine/ui/Text.h"
 #include "game/core/Haptics.h"
 #include "game/core/TagManager.h"
+#include "game/core/UIManager.h"
 #include "game/core/UISecondManager.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,11 +26,15 @@ constexpr int kTickPulseMs = 10;
 // Sixty frame times of 1/60 s add up to a hair under one second in floats.
 constexpr float kTimeSlack = 1e-4f;
 
-float FrameTime(const engine::Component& c) { return c.GetWorld().time.unscaledDeltaTime; }
+float FrameTime(const engine::Component& c) {
+    return c.GetWorld().time.unscaledDeltaTime;
+}
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> BuyZone::PhaseNames() { return {"locked", "waiting", "paying", "interrupted", "bought"}; }
+std::vector<std::string> BuyZone::PhaseNames() {
+    return {"locked", "waiting", "paying", "interrupted", "bought"};
+}
 
 int BuyZone::TickAmount(int remaining, int current) {
     if (remaining <= 50) return 1;
@@ -36,7 +43,9 @@ int BuyZone::TickAmount(int remaining, int current) {
     return current;
 }
 
-void BuyZone::Pulse(int milliseconds) { GameHaptics::Pulse(GetWorld(), milliseconds); }
+void BuyZone::Pulse(int milliseconds) {
+    GameHaptics::Pulse(GetWorld(), milliseconds);
+}
 
 void BuyZone::Warn(const std::string& what) const {
     GetWorld().log.Warning(Owner().Path() + " (" + Type().name + "): " + what);
@@ -46,7 +55,9 @@ void BuyZone::ShowPrice() {
     if (engine::Text* text = moneyTxt.Get()) text->SetText(std::to_string(MoneyForBuy));
 }
 
-void BuyZone::OnActivate() { CheckIfAlreadyBuy(); }
+void BuyZone::OnActivate() {
+    CheckIfAlreadyBuy();
+}
 
 void BuyZone::OnFirstFrame() {
     if (!PrepareFirstFrame()) return;
@@ -84,6 +95,7 @@ void BuyZone::CheckIfAlreadyBuy() {
 
 void BuyZone::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.Owner();
+    // A bought zone only shows its content until it goes: it takes no more money.
     if (!o.CompareTag(TagManager::PLAYER_TAG) || phase == Phase::bought) return;
     UISecondManager* hub = UISecondManager::instance();
     if (!hub || hub->ScoreCheck() <= 0) return;
@@ -150,14 +162,15 @@ engine::Routine BuyZone::BuySeat() {
 void BuyZone::Complete() {
     GetWorld().Store().SetInt(saveName, 1);
     phase = Phase::bought;
+    engine::AudioSource::PlayFrom(*this, Sounds::kPurchase);
     StartRoutine(PlaceActivateWithScale());
     if (!HideCanvases()) return;
     CompletionExtras();
     // Only a scene-set tick above 50 can leave the money below zero here. Nothing more is taken
     // and nothing is given back: the purchase stands and later earnings pay the debt off, while
     // every spender refuses to start with money at or below zero.
-    if (UISecondManager* hub = UISecondManager::instance(); hub && hub->ScoreCheck() < 0)
-        Warn("purchase completed with the money at " + std::to_string(hub->ScoreCheck()));
+    if (const Managers::UIManager* state = Managers::UIManager::Instance(); state && state->Score() < 0)
+        Warn("purchase completed with the money at " + std::to_string(state->Score()));
 }
 
 bool BuyZone::HideCanvases() {

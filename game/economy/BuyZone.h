@@ -1,18 +1,18 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+#include <string>
+#include <vector>
+
 namespace engine {
 class SceneObject;
 class Collider;
-}  // namespace engine
+} // namespace engine
 
 // The purchase engine shared by every buy zone. The player stands in the zone's trigger; after
 // 1 s money flows into the zone one tick per frame and the price counts down; at zero the zone

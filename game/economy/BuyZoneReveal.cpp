@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kScaleIn = 0.75f;
 
-}  // namespace
+} // namespace
 
 void RevealBuyZone(engine::SceneObject* zone) {
     if (!zone) return;

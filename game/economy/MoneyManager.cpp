@@ -1,7 +1,5 @@
 #include "game/economy/MoneyManager.h"
 
-#include <algorithm>
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -10,7 +8,12 @@
 #include "game/core/TagManager.h"
 #include "game/core/UISecondManager.h"
 #include "game/economy/MoneyMovement.h"
+#include "game/player/ItemHandOver.h"
 #include "game/player/StackSO.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/Sounds.h"
+
+#include <algorithm>
 
 using engine::Ref;
 using engine::SceneObject;
@@ -24,7 +27,7 @@ constexpr int kCollectPulseMs = 10;
 constexpr int kLines = 4;
 constexpr int kColumns = 3;
 
-}  // namespace
+} // namespace
 
 void MoneyManager::Describe(engine::Fields<MoneyManager>& f) {
     f.Field("spawnPosition", &MoneyManager::spawnPosition)
@@ -46,7 +49,9 @@ void MoneyManager::OnCreate() {
                                "bill); its bills cannot fly to the player");
 }
 
-void MoneyManager::MoneyCreaterRacing(int moneyCount) { StartRoutine(MoneyEarned(spawnPosition, moneyCount)); }
+void MoneyManager::MoneyCreaterRacing(int moneyCount) {
+    StartRoutine(MoneyEarned(spawnPosition, moneyCount));
+}
 
 engine::Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int moneyAmount) {
     for (int i = 0; i < moneyAmount; ++i) {
@@ -56,8 +61,8 @@ engine::Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int money
         SceneObject& bill =
             GetWorld().Instantiate(*prefab, point->Position(), engine::EulerToQuat(vec3(0.0f, 90.0f, 0.0f)));
         bill.SetLocalScale(vec3(0.0f));
-        const engine::RoutineHandle popIn =
-            StartRoutine(Helper::ScaleChanger(Ref<SceneObject>(&bill), vec3(0.0f), vec3(1.0f), kPopInDuration));
+        const engine::RoutineHandle popIn = StartRoutine(
+            Helper::ScaleChanger(Ref<SceneObject>(&bill), vec3(0.0f), vec3(1.0f), kPopInDuration));
         if (auto* movement = bill.GetComponent<MoneyMovement>()) movement->placing = popIn;
         moneyList.emplace_back(&bill);
         DropPointHandle();
@@ -92,6 +97,7 @@ engine::Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
     column = 0;
     if (SceneObject* point = spawnPosition.Get()) point->SetPosition(origPoisitonOfSpawnPoint);
 
+    int collected = 0;
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
         SceneObject* bill = it->Get();
         // A bill that is gone, or that an earlier collection still walking its own copy has
@@ -107,11 +113,13 @@ engine::Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
         // The bill leaves the pile in this call: its pop-in ends and it no longer hangs under the
         // pile, so the flight alone moves it, whatever becomes of the pile.
         StopRoutine(movement->placing);
-        bill->SetParent(nullptr, true);
+        ItemHandOver::Take(*bill, nullptr);
         movement->StartRoutine(movement->MoneyStartGoingUp(player));
         GameHaptics::Pulse(GetWorld(), kCollectPulseMs);
         moneyList.erase(inPile);
         hub->ScoreAdd(1);
+        // A run of bills rises in pitch, so a big pile sounds like one.
+        engine::AudioSource::PlayFrom(*this, Sounds::kBill, Sounds::RunPitch(collected++));
         co_await engine::NextFrame{};
     }
 }

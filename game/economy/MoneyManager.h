@@ -1,17 +1,17 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
 
+#include <memory>
+#include <vector>
+
 namespace engine {
 class SceneObject;
 class Collider;
-}  // namespace engine
+} // namespace engine
 
 class StackSO;
 

@@ -1,11 +1,11 @@
 #include "game/economy/MoneyMovement.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "game/core/Helper.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 using engine::NextFrame;
 using engine::Ref;
@@ -24,13 +24,19 @@ constexpr float kSwell = 1.35f;
 // The dive aims a little above the collector's origin.
 const vec3 kDiveOffset(0.0f, 0.1f, 0.0f);
 
-float FrameTime(const SceneObject& o) { return o.GetWorld().time.unscaledDeltaTime; }
+float FrameTime(const SceneObject& o) {
+    return o.GetWorld().time.unscaledDeltaTime;
+}
 
-}  // namespace
+} // namespace
 
-void MoneyMovement::Describe(engine::Fields<MoneyMovement>& f) { f.State("flying", &MoneyMovement::flying); }
+void MoneyMovement::Describe(engine::Fields<MoneyMovement>& f) {
+    f.State("flying", &MoneyMovement::flying);
+}
 
-void MoneyMovement::MoneyCollectedMovement(Ref<SceneObject> player) { StartRoutine(MoneyStartGoingUp(player)); }
+void MoneyMovement::MoneyCollectedMovement(Ref<SceneObject> player) {
+    StartRoutine(MoneyStartGoingUp(player));
+}
 
 engine::Routine MoneyMovement::MoneyStartGoingUp(Ref<SceneObject> player) {
     if (flying) co_return;

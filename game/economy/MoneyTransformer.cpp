@@ -21,7 +21,7 @@ constexpr float kFlight = 0.4f;
 constexpr float kBetweenIcons = 0.05f;
 constexpr int kArrivalPulseMs = 5;
 
-}  // namespace
+} // namespace
 
 void MoneyTransformer::Describe(engine::Fields<MoneyTransformer>& f) {
     f.Field("money2D", &MoneyTransformer::money2D)
@@ -31,7 +31,9 @@ void MoneyTransformer::Describe(engine::Fields<MoneyTransformer>& f) {
         .State("objectToSpawn", &MoneyTransformer::objectToSpawn);
 }
 
-void MoneyTransformer::OnCreate() { objectToSpawn = isCoin ? coin2D : money2D; }
+void MoneyTransformer::OnCreate() {
+    objectToSpawn = isCoin ? coin2D : money2D;
+}
 
 void MoneyTransformer::OnActivate() {
     Events::SpawnMoneyEvent.Add(Callback<vec3, float>(this, &MoneyTransformer::SpawnMoney));
@@ -56,7 +58,8 @@ void MoneyTransformer::SpawnMoney(vec3 position, float moneyCount) {
         const float ry = world.random.Range(-kScatter, kScatter);
         const vec3 screen = camera->WorldToScreenPoint(vec3(position.x + rx, position.y + ry, position.z),
                                                        world.input.screenSize);
-        SceneObject& copy = world.Instantiate(*icon, vec3(screen.x, screen.y, 0.0f), target.Rotation(), &target);
+        SceneObject& copy =
+            world.Instantiate(*icon, vec3(screen.x, screen.y, 0.0f), target.Rotation(), &target);
         copy.SetLocalScale(scaleOfCoinOrMoney);
         moneys.emplace_back(&copy);
     }
@@ -76,7 +79,8 @@ engine::Routine MoneyTransformer::SendMoneys(std::vector<Ref<SceneObject>> money
         tweens.Position(icon, score->Owner().Position(), kFlight)
             .SetEase(engine::Ease::InOutFlash)
             .OnComplete([icon, share, world] {
-                if (UISecondManager* hub = UISecondManager::instance()) hub->ScoreAdd(static_cast<int>(share));
+                if (UISecondManager* hub = UISecondManager::instance())
+                    hub->ScoreAdd(static_cast<int>(share));
                 GameHaptics::Pulse(*world, kArrivalPulseMs);
                 // Each event makes new icons, so an arrived one is not only hidden but freed:
                 // kept, they would pile up under the score text for as long as the game runs.

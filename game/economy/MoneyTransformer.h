@@ -1,11 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
+
+#include <vector>
 
 namespace engine {
 class SceneObject;

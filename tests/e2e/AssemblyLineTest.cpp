@@ -1,24 +1,32 @@
 // A whole car built on rail 1 of the workshop floor through the executable, the player driven by a
 // scripted joystick (tests/e2e/data/assembly_car.jsonl). The save is seeded with the 80 the three
-// new machines will cost once they stand behind buy zones, and the starting grant already given.
+// new machines cost behind their buy zones, and the starting grant already given.
 //
 // The script, worked out from the floor's positions and the player's 5 m/s (1/12 m a frame):
-//   frames    1-499  stand at the start while the four trucks fill their piles;
-//   frames  500-1017 three engine blocks taken at the edge of the engine place (a block every
+//   frames    1-1099 the purchases, while the four trucks fill their piles: up 9.67 m and right
+//                    3 m onto the body press's zone (0, 8.67), bought by about frame 280; round
+//                    the press (left 3 m, up 7 m, right 3 m) onto the glass cutter's zone, bought
+//                    by about frame 510; the same round the cutter onto the tire mould's zone,
+//                    bought by about frame 750; left 3 m and down 23.67 m back to the start by
+//                    frame 1080;
+//   from frame 1100 the production and the car, as first worked out from frame 500 on (every
+//   frame below is that plan's frame plus 600, which keeps the rail's 2 s and the trucks' 10 s
+//   rounds where they were):
+//   frames 1100-1617 three engine blocks taken at the edge of the engine place (a block every
 //                    0.15 s while inside), sheet metal until the stack is full, both fed to their
 //                    machines;
-//   frames 1018-2027 one sheet, two glass panes and rubber rolls to full, then one more roll, fed
+//   frames 1618-2627 one sheet, two glass panes and rubber rolls to full, then one more roll, fed
 //                    to the body press, glass cutter and tire mould;
-//   frames 2028-2862 the three engine parts and three panels from the outputs; the car at the
+//   frames 2628-3462 the three engine parts and three panels from the outputs; the car at the
 //                    engine place (9, 14.5) takes the engine parts, pops and moves on to the
 //                    bodywork place (12, 14.5);
-//   frames 2863-2958 three panels into the car at the bodywork place (3 / 4);
-//   frames 2959-4053 the last panel, two windows and three tires: the car moves to the glass
+//   frames 3463-3558 three panels into the car at the bodywork place (3 / 4);
+//   frames 3559-4653 the last panel, two windows and three tires: the car moves to the glass
 //                    place (15, 14.5), then the tire place (18, 14.5), taking them;
-//   frames 4054-4849 the fourth tire: the car moves to the paint place (21, 14.5);
-//   frames 4850-4915 into the car at the paint place: the colour panel opens; at frame 4915 a
+//   frames 4654-5449 the fourth tire: the car moves to the paint place (21, 14.5);
+//   frames 5450-5515 into the car at the paint place: the colour panel opens; at frame 5515 a
 //                    click on its first button paints the car red;
-//   frames 4916-5066 the car is painted piece by piece and rolls 1.5 m on to (22.5, 14.5).
+//   frames 5516-5666 the car is painted piece by piece and rolls 1.5 m on to (22.5, 14.5).
 #include "engine/store/SqliteStore.h"
 #include "support/RunFactory.h"
 #include "support/TempDir.h"
@@ -37,6 +45,9 @@ using nlohmann::json;
 using Result = testing_support::FactoryResult;
 
 constexpr int kSeededMoney = 80;
+// The body press, the glass cutter and the tire mould, bought before the round.
+constexpr int kMachinesPrice = 25 + 25 + 30;
+constexpr int kMoneyAfterPurchases = kSeededMoney - kMachinesPrice;
 constexpr int kPartsOfModelOne = 3 + 4 + 2 + 4;
 
 std::string Script() {
@@ -148,9 +159,21 @@ void ExpectAt(const json& car, float x) {
 TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     testing_support::TempDir dir;
 
+    // Back at the start with the three machines bought, their zones gone and the money spent.
+    const Checkpoint bought = RunTo(dir, 1100);
+    ASSERT_TRUE(bought.world.is_object() && bought.save.is_object());
+    for (const char* machine : {"BodyPress", "GlassCutter", "TireMould"}) {
+        SCOPED_TRACE(machine);
+        EXPECT_TRUE(Active(bought, machine));
+        EXPECT_FALSE(Active(bought, std::string("Buy") + machine));
+        EXPECT_EQ(bought.save[machine]["value"], 1);
+    }
+    EXPECT_EQ(Money(bought), kMoneyAfterPurchases);
+    EXPECT_TRUE(Active(bought, "BuyPallet/Label")) << "the chain goes on to the pallet";
+
     // The engine stage done: the car has moved on to the bodywork place, the next car has taken
     // the engine place, and the spawn place is free for a third.
-    const Checkpoint engine = RunTo(dir, 2862);
+    const Checkpoint engine = RunTo(dir, 3462);
     ASSERT_TRUE(engine.world.is_object() && engine.save.is_object());
     auto cars = Cars(engine);
     ASSERT_EQ(cars.size(), 2u);
@@ -165,11 +188,11 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ(PlaceOf(*cars[1]), 1);
     ExpectAt(*cars[1], 9.0f);
     EXPECT_EQ(FreePlaces(engine), (std::vector<bool>{true, false, false, true, true, true}));
-    EXPECT_EQ(Money(engine), kSeededMoney + 3) << "a plus-amount of 1 for each engine part";
+    EXPECT_EQ(Money(engine), kMoneyAfterPurchases + 3) << "a plus-amount of 1 for each engine part";
     EXPECT_EQ(Carried(engine), 3u) << "the three panels wait on the stack";
 
     // Three panels of four placed; the car waits at the bodywork place.
-    const Checkpoint panels = RunTo(dir, 2958);
+    const Checkpoint panels = RunTo(dir, 3558);
     cars = Cars(panels);
     ASSERT_EQ(cars.size(), 3u) << "the spawn check made a third car";
     EXPECT_EQ(CarState(*cars[0])["_singleBodyworkCount"], 2) << "the third panel's index";
@@ -178,7 +201,7 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ(Carried(panels), 0u);
 
     // Built: at the paint place, waiting for a colour.
-    const Checkpoint built = RunTo(dir, 4849);
+    const Checkpoint built = RunTo(dir, 5449);
     cars = Cars(built);
     ASSERT_EQ(cars.size(), 3u);
     first = CarState(*cars[0]);
@@ -190,16 +213,16 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ(PlaceOf(*cars[0]), 5);
     ExpectAt(*cars[0], 21.0f);
     EXPECT_EQ(FreePlaces(built), (std::vector<bool>{false, false, true, true, true, false}));
-    EXPECT_EQ(Money(built), kSeededMoney + kPartsOfModelOne);
+    EXPECT_EQ(Money(built), kMoneyAfterPurchases + kPartsOfModelOne);
     EXPECT_FALSE(Active(built, "AssemblyUI/PaintOptions"));
 
     // The player stands at the car: the colour panel is open.
-    const Checkpoint open = RunTo(dir, 4914);
+    const Checkpoint open = RunTo(dir, 5514);
     EXPECT_TRUE(Active(open, "AssemblyUI/PaintOptions"));
     EXPECT_EQ(CarState(*Cars(open)[0])["_currentCarProgress"], "progress_5");
 
     // Painted red and rolled on, ready for parking; it still holds the paint place.
-    const Checkpoint painted = RunTo(dir, 5066);
+    const Checkpoint painted = RunTo(dir, 5666);
     cars = Cars(painted);
     ASSERT_EQ(cars.size(), 3u);
     EXPECT_EQ(CarState(*cars[0])["_currentCarProgress"], "progress_6");
@@ -208,7 +231,7 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ((*Component(*cars[0], "CarPaintController"))["state"]["isAlreadyDone"], true);
     EXPECT_FALSE(Active(painted, "AssemblyUI/PaintOptions"));
     EXPECT_EQ(FreePlaces(painted), (std::vector<bool>{false, false, true, true, true, false}));
-    EXPECT_EQ(Money(painted), kSeededMoney + kPartsOfModelOne) << "painting pays nothing";
+    EXPECT_EQ(Money(painted), kMoneyAfterPurchases + kPartsOfModelOne) << "painting pays nothing";
     EXPECT_EQ(painted.cues.at("fit"), kPartsOfModelOne) << "a fit for every part landing";
     EXPECT_EQ(painted.cues.at("carpop"), 4) << "one pop per stage";
     EXPECT_EQ(painted.cues.at("spray"), 1);

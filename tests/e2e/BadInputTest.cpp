@@ -198,7 +198,7 @@ TEST(FactoryBadInput, ExtremeSavedNumbersAreBoundedOnReadWithOneLineEach) {
         ASSERT_NE(store, nullptr) << message;
         store->SetInt("Level", std::numeric_limits<int>::max());
         store->SetInt("LoopCount", std::numeric_limits<int>::max());
-        store->SetInt("Score", -5);
+        store->SetInt("Score", std::numeric_limits<int>::min());
         store = engine::SqliteStore::Open(workshop, &message);
         ASSERT_NE(store, nullptr) << message;
         store->SetInt("caruretildi", 1);  // a car was built: the upgrade stations are open
@@ -215,7 +215,7 @@ TEST(FactoryBadInput, ExtremeSavedNumbersAreBoundedOnReadWithOneLineEach) {
         {levels,
          {"save: \"Level\" holds 2147483647, outside what the game reaches; using 1000000",
           "save: \"LoopCount\" holds 2147483647, outside what the game reaches; using 1000000",
-          "save: \"Score\" holds -5, outside what the game reaches; using 0"},
+          "save: \"Score\" holds -2147483648, outside what the game reaches; using -1000000"},
          "level label: Level 1000001"},
         {workshop,
          {"save: \"maxCollected\" holds 2147483647, outside what the game reaches; using 100",

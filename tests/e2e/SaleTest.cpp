@@ -1,9 +1,9 @@
 // One car sold through the game executable: the scripted player of the assembly run
-// (tests/e2e/data/sale_car.jsonl starts with tests/e2e/data/assembly_car.jsonl) builds and paints a
-// car of rail 1 from a save seeded with 80, then goes on:
-//   frames 5067-5531  north along x = 21 to z = 30.5, west to x = 4, north onto the cash desk
-//                     (4, 36), entering its trigger at about frame 5514;
-//   frames 5560-5602  west 3.5 m into the desk's money pile (0.5, 35.5).
+// (tests/e2e/data/sale_car.jsonl starts with tests/e2e/data/assembly_car.jsonl) buys the three new
+// machines with the 80 of the seeded save, builds and paints a car of rail 1, then goes on:
+//   frames 5667-6131  north along x = 21 to z = 30.5, west to x = 4, north onto the cash desk
+//                     (4, 36), entering its trigger at about frame 6114;
+//   frames 6160-6202  west 3.5 m into the desk's money pile (0.5, 35.5).
 // Meanwhile the painted car finds parking place 0 (21, 33) at its next 2 s search, drives there,
 // and the desk makes its buyer at the door (4, 49.5), who walks to queue spot 0 (4, 39).
 // The checkpoints are whole runs stopped at a frame: before and after each thing happens.
@@ -21,8 +21,10 @@ namespace {
 using nlohmann::json;
 
 constexpr int kSeededMoney = 80;
+// The body press, the glass cutter and the tire mould, bought first.
+constexpr int kMachinesPrice = 25 + 25 + 30;
 // The saloon's thirteen parts pay 1 each, without the multiplier.
-constexpr int kAfterBuilding = kSeededMoney + 3 + 4 + 2 + 4;
+constexpr int kAfterBuilding = kSeededMoney - kMachinesPrice + 3 + 4 + 2 + 4;
 // A saloon's buyer pays 2 bills; each collected bill is 1 before the multiplier of 5.
 constexpr int kBills = 2;
 constexpr int kAfterSale = kAfterBuilding + kBills * 5;
@@ -90,8 +92,8 @@ bool PlaceFree(const Checkpoint& c, int i) {
 std::size_t Bills(const Checkpoint& c) { return (*Find(c, "MoneyManager"))["state"]["moneyList"].size(); }
 
 TEST(Sale, TheParkedCarsBuyerIsServedAtTheDeskAndPaysItsBills) {
-    const Checkpoint before = RunTo(5515);
-    const Checkpoint after = RunTo(5516);
+    const Checkpoint before = RunTo(6115);
+    const Checkpoint after = RunTo(6116);
     ASSERT_TRUE(before.world.is_object() && after.world.is_object());
 
     const json* car = SoldCar(before);
@@ -122,9 +124,9 @@ TEST(Sale, TheParkedCarsBuyerIsServedAtTheDeskAndPaysItsBills) {
 }
 
 TEST(Sale, WalkingThroughThePileCollectsTheBillsOneAFrame) {
-    const Checkpoint before = RunTo(5583);
-    const Checkpoint first = RunTo(5584);
-    const Checkpoint done = RunTo(5600);
+    const Checkpoint before = RunTo(6183);
+    const Checkpoint first = RunTo(6184);
+    const Checkpoint done = RunTo(6200);
     EXPECT_EQ(Bills(before), static_cast<std::size_t>(kBills));
     EXPECT_EQ(Money(before), kAfterBuilding);
     EXPECT_EQ(Bills(first), 1u);
@@ -134,8 +136,8 @@ TEST(Sale, WalkingThroughThePileCollectsTheBillsOneAFrame) {
 }
 
 TEST(Sale, TheBuyerTakesItsCarWhichFreesItsPlaceAndDrivesOff) {
-    const Checkpoint before = RunTo(5866);
-    const Checkpoint bought = RunTo(5867);
+    const Checkpoint before = RunTo(6466);
+    const Checkpoint bought = RunTo(6467);
     // The parked car's buy trigger is the one that is buyable (the cars still on the rail share the
     // template's paths, so it is found by its state).
     auto boughtFlag = [](const Checkpoint& c) {
@@ -157,9 +159,9 @@ TEST(Sale, TheBuyerTakesItsCarWhichFreesItsPlaceAndDrivesOff) {
 }
 
 TEST(Sale, TheSoldCarIsRemovedTwelveSecondsAfterItSetsOff) {
-    const Checkpoint leaving = RunTo(5874);
-    const Checkpoint last = RunTo(6593);
-    const Checkpoint gone = RunTo(6594);
+    const Checkpoint leaving = RunTo(6474);
+    const Checkpoint last = RunTo(7193);
+    const Checkpoint gone = RunTo(7194);
     const json* car = SoldCar(leaving);
     ASSERT_TRUE(car);
     EXPECT_EQ(StateOf(*car, "CarGoParking")["isLeaving"], true);

@@ -33,20 +33,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Far from every station the fixtures build.
 const vec3 kAway(60.0f, 0.0f, 60.0f);
 
-// Stands in for the assembly line's rail where the game has none registered yet: a buy zone only
-// switches its guarded rail's component on and off, by the type's data name.
-struct RailStandIn : engine::Component {
-    static void Describe(engine::Fields<RailStandIn>&) {}
-};
-
 class EconomyTest : public ::testing::Test {
 protected:
     EconomyTest() {
         Events::Clear();
         engine::RegisterEngineTypes();
         RegisterGameTypes();
-        if (!engine::TypeRegistry::Instance().FindComponent("RailController"))
-            engine::TypeRegistry::Instance().Register<RailStandIn>("RailController");
         world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
         world.log.sink = [this](const std::string& line) { logLines.push_back(line); };
     }

@@ -1,9 +1,8 @@
+#include "engine/render/MeshRenderer.h"
 #include "game/economy/MoneyManager.h"
 #include "game/economy/MoneyMovement.h"
 #include "game/player/StackSO.h"
 #include "tests/game/economy/EconomyFixture.h"
-
-#include "engine/render/MeshRenderer.h"
 
 using namespace economy_test;
 
@@ -11,14 +10,14 @@ namespace {
 
 constexpr float kX = 0.5f, kY = 0.2f, kZ = 0.3f;
 const vec3 kPileAt(0.0f, 0.0f, 0.0f);
-const vec3 kOrigin(-1.0f, 0.05f, -0.5f);  // the drop point's place in the pile
+const vec3 kOrigin(-1.0f, 0.05f, -0.5f); // the drop point's place in the pile
 
 class MoneyPile : public EconomyTest {
 protected:
     MoneyManager* pile = nullptr;
     SceneObject* point = nullptr;
     SceneObject* player = nullptr;
-    std::vector<int> scoreEvents;  // frame of every ScoreAdded raise of +1
+    std::vector<int> scoreEvents; // frame of every ScoreAdded raise of +1
 
     void SetUp() override {
         Money(0);
@@ -55,7 +54,8 @@ protected:
     }
     std::vector<SceneObject*> Bills() const {
         std::vector<SceneObject*> out;
-        for (auto& b : pile->moneyList) out.push_back(b.Get());
+        for (auto& b : pile->moneyList)
+            out.push_back(b.Get());
         return out;
     }
 };
@@ -66,7 +66,7 @@ void ExpectNear(const vec3& a, const vec3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MoneyPile, ThirteenBillsFillALayerAndStartTheNextAboveTheFirstCell) {
     pile->MoneyCreaterRacing(13);
@@ -106,9 +106,11 @@ TEST_F(MoneyPile, TwelveBillsGoNewestFirstOnTwelveSuccessiveFrames) {
                 order.push_back(*it);
     }
     ASSERT_EQ(order.size(), 12u);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(order[i], bills[11 - i]) << "position " << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(order[i], bills[11 - i]) << "position " << i;
     ASSERT_EQ(scoreEvents.size(), 12u);
-    for (int i = 1; i < 12; ++i) EXPECT_EQ(scoreEvents[i], scoreEvents[0] + i) << "one bill a frame";
+    for (int i = 1; i < 12; ++i)
+        EXPECT_EQ(scoreEvents[i], scoreEvents[0] + i) << "one bill a frame";
     EXPECT_EQ(Score(), 12 * 5) << "each bill adds 1 before the multiplier";
     EXPECT_TRUE(pile->moneyList.empty());
     ExpectNear(point->Position(), kPileAt + kOrigin);
@@ -116,7 +118,8 @@ TEST_F(MoneyPile, TwelveBillsGoNewestFirstOnTwelveSuccessiveFrames) {
     EXPECT_EQ(pile->column, 0);
 
     Seconds(1.0f);
-    for (const auto& b : refs) EXPECT_FALSE(b) << "destroyed at the end of its flight";
+    for (const auto& b : refs)
+        EXPECT_FALSE(b) << "destroyed at the end of its flight";
 }
 
 TEST_F(MoneyPile, ABillRisesToOneUnitAboveThePlayerThenDivesIntoItAndIsDestroyed) {
@@ -125,10 +128,10 @@ TEST_F(MoneyPile, ABillRisesToOneUnitAboveThePlayerThenDivesIntoItAndIsDestroyed
     Ref<SceneObject> bill = pile->moneyList.at(0);
     const vec3 stand = kPileAt + vec3(0.4f, 0.0f, 0.2f);
     player->SetPosition(stand);
-    Frames(1);  // the physics step of this frame sees the player
+    Frames(1); // the physics step of this frame sees the player
     ASSERT_TRUE(bill->GetComponent<MoneyMovement>()->flying);
     EXPECT_EQ(bill->Parent(), nullptr) << "a flying bill no longer hangs under the pile";
-    Frames(15);  // the rise: 0.25 s
+    Frames(15); // the rise: 0.25 s
     const vec3 top = bill->Position();
     EXPECT_NEAR(top.y, stand.y + 1.0f, 1e-4f);
     EXPECT_LE(std::abs(top.x - stand.x), MoneyMovement::MaxExclusive + 1e-4f);
@@ -147,7 +150,7 @@ TEST_F(MoneyPile, ABillRisesToOneUnitAboveThePlayerThenDivesIntoItAndIsDestroyed
 
 TEST_F(MoneyPile, ACollectionWhilePlacingTakesOnlyPlacedBillsAndTheRestStartAtTheOrigin) {
     pile->MoneyCreaterRacing(6);
-    Frames(4);  // bills 0 and 1 placed, bill 1 still popping in
+    Frames(4); // bills 0 and 1 placed, bill 1 still popping in
     ASSERT_EQ(pile->moneyList.size(), 2u);
     Ref<SceneObject> popping = pile->moneyList[1];
     player->SetPosition(kPileAt);
@@ -174,7 +177,7 @@ TEST_F(MoneyPile, OverlappingCollectionsCountEachBillOnce) {
     Frames(2);
     player->SetPosition(kAway);
     Frames(2);
-    player->SetPosition(kPileAt);  // enters again while the first walk still runs
+    player->SetPosition(kPileAt); // enters again while the first walk still runs
     Seconds(1.5f);
     EXPECT_EQ(Score(), 12 * 5);
     EXPECT_EQ(scoreEvents.size(), 12u);
@@ -190,7 +193,8 @@ TEST_F(MoneyPile, ThePileGoingAwayMidFlightLeavesTheFlyingBillsToFinish) {
     pile->Owner().SetActive(false);
     Seconds(1.0f);
     EXPECT_EQ(Score(), 3 * 5);
-    for (const auto& b : bills) EXPECT_FALSE(b) << "each bill finished its flight and was destroyed";
+    for (const auto& b : bills)
+        EXPECT_FALSE(b) << "each bill finished its flight and was destroyed";
 }
 
 TEST_F(MoneyPile, WorkersAndCustomersCollectNothing) {
