@@ -153,35 +153,38 @@ TEST_F(SceneCollectorTest, WithoutACameraTheFloorIsSeenFromAboveAndBehind) {
     EXPECT_EQ(list.opaque[0].size(), 1u);
 }
 
-TEST_F(SceneCollectorTest, ThingsOnTheFloorCastShadowsButFloorsAndHighThingsDoNot) {
+TEST_F(SceneCollectorTest, OpaqueThingsCastIntoTheShadowMapButFloorsAndSeeThroughThingsDoNot) {
     MainCamera();
     Mesh("Crate", MeshKind::Cube, vec3(0, 0.5f, 0), vec4(1));
-    auto& floor = Mesh("Floor", MeshKind::Cube, vec3(0, -0.5f, 0), vec4(1));
-    floor.Owner().SetLocalScale(vec3(20, 1, 20));
+    Mesh("Log", MeshKind::Capsule, vec3(2, 0.5f, 0), vec4(1));
     Mesh("Plane", MeshKind::Plane, vec3(0), vec4(1));
-    Mesh("Cloud", MeshKind::Sphere, vec3(0, 9, 0), vec4(1));
+    Mesh("Zone", MeshKind::Cube, vec3(-2, 0.05f, 0), vec4(1, 1, 1, 0.4f));
+    Mesh("FarAway", MeshKind::Cube, vec3(0, 0.5f, 400), vec4(1)); // culled: outside the view
     const DrawList list = Collect();
-    ASSERT_EQ(list.shadows.size(), 1u);
-    const auto& s = list.shadows[0];
-    EXPECT_NEAR(s.centreAndAxisU.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(s.centreAndAxisU.y, 0.0f, 1e-5f);
-    // A 1 m crate: half axes of a little over half a metre.
-    EXPECT_GT(glm::length(vec2(s.centreAndAxisU.z, s.centreAndAxisU.w)), 0.5f);
-    EXPECT_LT(glm::length(vec2(s.centreAndAxisU.z, s.centreAndAxisU.w)), 0.8f);
-    EXPECT_GT(s.axisVAndLook.z, 0.2f);
+    EXPECT_EQ(list.shadowCasters, 2u);
 }
 
-TEST_F(SceneCollectorTest, ALyingCapsuleCastsALongShadowAlongItsLength) {
+TEST_F(SceneCollectorTest, TheLightsBoxHoldsTheFloorInViewAndLooksAlongTheLight) {
     MainCamera();
-    auto& c = Mesh("Log", MeshKind::Capsule, vec3(0, 0.5f, 0), vec4(1));
-    c.Owner().SetLocalEulerAngles(vec3(0, 0, 90)); // its 2 m length now along X
     const DrawList list = Collect();
-    ASSERT_EQ(list.shadows.size(), 1u);
-    const auto& s = list.shadows[0];
-    const vec2 u(s.centreAndAxisU.z, s.centreAndAxisU.w);
-    const vec2 v(s.axisVAndLook.x, s.axisVAndLook.y);
-    EXPECT_GT(std::fabs(u.x), 0.95f);
-    EXPECT_LT(glm::length(v), 0.75f);
+    auto project = [&](const vec3& p) {
+        const vec4 q = list.light.viewProjection * vec4(p, 1.0f);
+        return vec3(q) / q.w;
+    };
+    // The floor around the point looked at, and a tall thing standing there.
+    for (const vec3& p : {vec3(0), vec3(3, 0, 3), vec3(-3, 0, -2), vec3(0, 3, 0)}) {
+        const vec3 q = project(p);
+        EXPECT_LT(std::fabs(q.x), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(q.y), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(q.z), 1.0f) << p.x << " " << p.z;
+    }
+    // Points along the light's direction fall on the same texel, nearer ones in front.
+    const vec3 ground = project(vec3(1, 0, 1));
+    const vec3 above = project(vec3(1, 0, 1) + list.light.toLight * 2.0f);
+    EXPECT_NEAR(ground.x, above.x, 1e-4f);
+    EXPECT_NEAR(ground.y, above.y, 1e-4f);
+    EXPECT_LT(above.z, ground.z);
+    EXPECT_GT(list.light.toLight.y, 0.5f);
 }
 
 TEST_F(SceneCollectorTest, SkinnedAndNamedMeshesAreStoodInForWithTheirColour) {
