@@ -162,7 +162,8 @@ void Cone(Raw& raw, const vec3& size, float top, int segments) {
 }
 
 void Sphere(Raw& raw, const vec3& size, int segments) {
-    const int rings = std::max(4, segments / 2);
+    // An even number of rings puts one on the equator, so the sphere is as wide as it is told.
+    const int rings = std::max(4, (segments / 2 + 1) & ~1);
     std::vector<ProfilePoint> p;
     Arc(p, 0.0f, 0.0f, 1.0f, -0.5f * kPi, 0.5f * kPi, rings);
     // Drawn at radius 1 and height 1, then stretched: normals follow the inverse stretch.

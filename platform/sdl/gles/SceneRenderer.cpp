@@ -3,6 +3,7 @@
 #include "engine/render/Model.h"
 #include "platform/sdl/gles/MeshData.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace platform {
@@ -46,6 +47,7 @@ const char* const kMeshVertex = "#version 300 es\n"
 FACTORY_POSE_GLSL
 R"(uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+
 uniform vec2 uScreen;
 uniform int uOutline;
 uniform int uTwoSided;
@@ -74,7 +76,9 @@ void main() {
     vec4 clip = uViewProjection * world;
     float slot = aExtra.x;
     vec4 albedo = slot < 0.5 ? iColor : (slot < 1.5 ? iSlot1 : (slot < 2.5 ? iSlot2 : iSlot3));
+    // A small depth bias against self-shadowing; past the light's far side nothing is shadowed.
     vShadow = (uLightViewProjection * world).xyz * 0.5 + 0.5;
+    vShadow.z = min(vShadow.z - 0.002, 1.0);
     vStripe = dot(local, iStripe.xyz) + iStripe.w;
     vStripeOn = (slot < 0.5 && dot(iStripe.xyz, iStripe.xyz) > 0.0) ? 1.0 : 0.0;
     vDirect = vec3(0.0);
@@ -110,38 +114,51 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+// The lit pass's pixels, built in variants (a software rasteriser pays for every instruction
+// of a fragment shader all over the screen, so what a batch does not need is left out rather
+// than branched around): SHADOW_TAPS looks the sun's shadow up, BANDS draws a belt's moving
+// bands.
+const char* const kMeshFragment = R"(
 precision mediump float;
+#if SHADOW_TAPS > 0
 precision mediump sampler2DShadow;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
 uniform float uShadowTexel;
+in highp vec3 vShadow;
+#endif
 in vec4 vAmbient;
 in vec3 vDirect;
-in highp vec3 vShadow;
+#if BANDS
 in float vStripe;
 in float vStripeOn;
+#endif
 out vec4 fragColor;
 void main() {
+#if SHADOW_TAPS == 1
+    // One filtered tap compares 2 x 2 texels.
+    float lit = texture(uShadowMap, vShadow);
+#elif SHADOW_TAPS > 1
+    highp float t = uShadowTexel;
+    float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(-t, t, 0.0)) +
+                        texture(uShadowMap, vShadow + vec3(t, t, 0.0)));
+#else
     float lit = 1.0;
-    if (uShadows == 1) {
-        // Four filtered taps (each compares 2 x 2 texels): soft edges for little work.
-        highp float depth = vShadow.z - 0.002;
-        highp float t = uShadowTexel;
-        float sum = texture(uShadowMap, vec3(vShadow.xy + vec2(-t, -t), depth)) +
-                    texture(uShadowMap, vec3(vShadow.xy + vec2(t, -t), depth)) +
-                    texture(uShadowMap, vec3(vShadow.xy + vec2(-t, t), depth)) +
-                    texture(uShadowMap, vec3(vShadow.xy + vec2(t, t), depth));
-        // Outside the map nothing is in shadow.
-        vec3 inside = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
-        lit = mix(1.0, sum * 0.25, inside.x * inside.y * inside.z);
-    }
+#endif
     vec3 color = vAmbient.rgb + vDirect * lit;
+#if BANDS
     float band = step(0.5, fract(vStripe));
     color *= 1.0 + vStripeOn * (band * 0.45 - 0.15);
+#endif
     fragColor = vec4(color, vAmbient.a);
 }
 )";
+
+std::string MeshFragment(int taps, bool bands) {
+    return "#version 300 es\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define BANDS " +
+           (bands ? "1" : "0") + "\n" + kMeshFragment;
+}
 
 const char* const kDepthVertex = "#version 300 es\n"
 "layout(location = 0) in vec3 aPosition;\n"
@@ -239,7 +256,8 @@ void SceneRenderer::ReleaseMesh(GpuMesh& m) {
 }
 
 void SceneRenderer::Release() {
-    meshProgram_.Release();
+    for (MeshPass& pass : meshPasses_)
+        pass.program.Release();
     depthProgram_.Release();
     particleProgram_.Release();
     lineProgram_.Release();
@@ -305,21 +323,29 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, std::size_t ver
 }
 
 bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
-    if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, profile, error) ||
+    const int taps = kShadowTaps;
+    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh"};
+    for (int i = 0; i < kMeshPassCount; ++i) {
+        MeshPass& pass = meshPasses_[static_cast<std::size_t>(i)];
+        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain ? 0 : taps, i == kBanded), profile,
+                                error))
+            return false;
+        const ShaderProgram& p = pass.program;
+        pass.u.viewProjection = p.Uniform("uViewProjection");
+        pass.u.lightViewProjection = p.Uniform("uLightViewProjection");
+        pass.u.lightDirection = p.Uniform("uLightDirection");
+        pass.u.eye = p.Uniform("uEye");
+        pass.u.outline = p.Uniform("uOutline");
+        pass.u.screen = p.Uniform("uScreen");
+        pass.u.twoSided = p.Uniform("uTwoSided");
+        pass.u.shadowTexel = p.Uniform("uShadowTexel");
+        pass.u.shadowMap = p.Uniform("uShadowMap");
+    }
+    if (
         !depthProgram_.Build("shadow depth", kDepthVertex, kDepthFragment, profile, error) ||
         !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, profile, error) ||
         !lineProgram_.Build("line", kLineVertex, kLineFragment, profile, error))
         return false;
-    meshU_.viewProjection = meshProgram_.Uniform("uViewProjection");
-    meshU_.lightViewProjection = meshProgram_.Uniform("uLightViewProjection");
-    meshU_.lightDirection = meshProgram_.Uniform("uLightDirection");
-    meshU_.eye = meshProgram_.Uniform("uEye");
-    meshU_.outline = meshProgram_.Uniform("uOutline");
-    meshU_.screen = meshProgram_.Uniform("uScreen");
-    meshU_.twoSided = meshProgram_.Uniform("uTwoSided");
-    meshU_.shadows = meshProgram_.Uniform("uShadows");
-    meshU_.shadowTexel = meshProgram_.Uniform("uShadowTexel");
-    meshU_.shadowMap = meshProgram_.Uniform("uShadowMap");
     depthLightViewProjection_ = depthProgram_.Uniform("uLightViewProjection");
     particleViewProjection_ = particleProgram_.Uniform("uViewProjection");
     particleRight_ = particleProgram_.Uniform("uRight");
@@ -372,8 +398,8 @@ void SceneRenderer::InitShadowMap() {
     // linearly, which makes each tap a 2 x 2 percentage-closer filter).
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -429,7 +455,22 @@ void SceneRenderer::UseCulling(bool twoSided) {
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    glUniform1i(meshU_.twoSided, twoSided ? 1 : 0);
+    glUniform1i(pass_->u.twoSided, twoSided ? 1 : 0);
+}
+
+void SceneRenderer::UsePass(int which, const DrawList& list, const glm::ivec2& framebufferSize, bool outline) {
+    pass_ = &meshPasses_[static_cast<std::size_t>(which)];
+    pass_->program.Use();
+    const MeshUniforms& u = pass_->u;
+    glUniform1i(u.shadowMap, 1);
+    glUniform1f(u.shadowTexel, 0.75f / static_cast<float>(kShadowMapSize));
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &list.view.viewProjection[0][0]);
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &list.light.viewProjection[0][0]);
+    glUniform3fv(u.lightDirection, 1, &list.light.toLight[0]);
+    glUniform3fv(u.eye, 1, &list.view.eye[0]);
+    glUniform2f(u.screen, static_cast<float>(framebufferSize.x), static_cast<float>(framebufferSize.y));
+    glUniform1i(u.outline, outline ? 1 : 0);
+    glUniform1i(u.twoSided, 0);
 }
 
 void SceneRenderer::DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& instances) {
@@ -496,32 +537,35 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    meshProgram_.Use();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(meshU_.shadowMap, 1);
-    glUniform1i(meshU_.shadows, shadows ? 1 : 0);
-    glUniform1f(meshU_.shadowTexel, 0.75f / static_cast<float>(kShadowMapSize));
-    glUniformMatrix4fv(meshU_.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glUniformMatrix4fv(meshU_.lightViewProjection, 1, GL_FALSE, &list.light.viewProjection[0][0]);
-    glUniform3fv(meshU_.lightDirection, 1, &list.light.toLight[0]);
-    glUniform3fv(meshU_.eye, 1, &view.eye[0]);
-    glUniform2f(meshU_.screen, static_cast<float>(framebufferSize.x), static_cast<float>(framebufferSize.y));
-    glUniform1i(meshU_.outline, 0);
-    for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
+    // Models first, then the primitives, the floor plane last: what stands on the floor hides
+    // it, and hidden pixels fail the depth test before they are shaded (the shadow lookup is the
+    // most a pixel costs).
+    auto banded = [](const ModelBatch& b) { return b.model->scrollAxis >= 0; };
+    const int lit = shadows ? kLit : kPlain;
+    if (std::any_of(list.models.begin(), list.models.end(), banded)) {
+        UsePass(shadows ? kBanded : kPlain, list, framebufferSize, false);
+        UseCulling(false);
+        for (std::size_t i = 0; i < list.models.size(); ++i)
+            if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque);
+    }
+    UsePass(lit, list, framebufferSize, false);
+    UseCulling(false);
+    for (std::size_t i = 0; i < list.models.size(); ++i)
+        if (!banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque);
+    using engine::MeshKind;
+    for (MeshKind k : {MeshKind::Cube, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Quad,
+                       MeshKind::Plane}) {
+        const std::size_t kind = MeshSlot(k);
         UseCulling(meshes_[kind].twoSided);
         DrawInstances(meshes_[kind], list.opaque[kind]);
     }
-    UseCulling(false);
-    for (std::size_t i = 0; i < list.models.size(); ++i)
-        DrawInstances(*modelMeshes[i], list.models[i].opaque);
 
     // Outlines: the back faces pushed out along their normals by a few pixels, flat coloured; the
     // object itself hides all of it but the rim.
-    glUniform1i(meshU_.outline, 1);
-    glUniform1i(meshU_.shadows, 0);
-    glUniform1i(meshU_.twoSided, 0);
+    UsePass(kPlain, list, framebufferSize, true);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind)
@@ -529,9 +573,10 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     for (std::size_t i = 0; i < list.models.size(); ++i)
         DrawInstances(*modelMeshes[i], list.models[i].outlines);
     glCullFace(GL_BACK);
-    glUniform1i(meshU_.outline, 0);
-    glUniform1i(meshU_.shadows, shadows ? 1 : 0);
 
+    // See-through things (zones, glass) are not shadowed: they cover much of the floor, and the
+    // floor under them shows its shadows through.
+    UsePass(kPlain, list, framebufferSize, false);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -66,7 +66,26 @@ private:
     void DrawInstances(const GpuMesh& mesh, const std::vector<MeshInstance>& instances);
     void DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& modelMeshes);
 
-    ShaderProgram meshProgram_;
+    struct MeshUniforms {
+        GLint viewProjection = -1, lightViewProjection = -1, lightDirection = -1, eye = -1, outline = -1,
+              screen = -1, twoSided = -1, shadowTexel = -1, shadowMap = -1;
+    };
+    // The lit mesh program in its variants: shadowed, shadowed with a belt's bands, unshadowed
+    // (outlines, see-through things, and everything when no shadow map could be made).
+    struct MeshPass {
+        ShaderProgram program;
+        MeshUniforms u;
+    };
+    enum { kLit, kBanded, kPlain, kMeshPassCount };
+    // Filtered shadow lookups per pixel, each a 2 x 2 percentage-closer comparison. One: on a
+    // software rasteriser every lookup costs about as much as the rest of a pixel's work, and
+    // four would pass the frame budget (the 4-tap variant stays for faster renderers).
+    static constexpr int kShadowTaps = 1;
+
+    void UsePass(int which, const DrawList& list, const glm::ivec2& framebufferSize, bool outline);
+
+    std::array<MeshPass, kMeshPassCount> meshPasses_;
+    const MeshPass* pass_ = nullptr;
     ShaderProgram depthProgram_;
     ShaderProgram particleProgram_;
     ShaderProgram lineProgram_;
@@ -80,10 +99,6 @@ private:
     GLuint particleInstances_ = 0;
     GLuint lineVao_ = 0;
     GLuint lineVertices_ = 0;
-    struct MeshUniforms {
-        GLint viewProjection = -1, lightViewProjection = -1, lightDirection = -1, eye = -1, outline = -1,
-              screen = -1, twoSided = -1, shadows = -1, shadowTexel = -1, shadowMap = -1;
-    } meshU_;
     GLint depthLightViewProjection_ = -1;
     GLint particleViewProjection_ = -1, particleRight_ = -1, particleUp_ = -1;
     GLint lineViewProjection_ = -1;
