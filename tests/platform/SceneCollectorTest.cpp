@@ -1,5 +1,7 @@
 #include "platform/sdl/gles/SceneCollector.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/render/AudioListener.h"
@@ -7,6 +9,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMesh.h"
@@ -268,3 +271,92 @@ TEST_F(SceneCollectorTest, EmittersAreListedAndTheListenerIsFound) {
 }
 
 } // namespace
+
+namespace {
+
+// A model of two parts, each in its own slot, with walking and carrying poses.
+std::shared_ptr<engine::Model> TwoSlotModel() {
+    auto model = std::make_shared<engine::Model>();
+    model->slots = {{"paint", vec4(0.1f, 0.2f, 0.3f, 1)}, {"trim", vec4(0.9f, 0.8f, 0.7f, 1)}};
+    engine::ModelPart body;
+    engine::ModelPart trim;
+    trim.slot = 1;
+    trim.position = vec3(0, 1, 0);
+    model->parts = {body, trim};
+    model->pose.walk = {"Walk"};
+    model->pose.carry = {"Carry"};
+    std::string error;
+    EXPECT_TRUE(engine::BuildModelMesh(model->parts, model->mesh, error)) << error;
+    return model;
+}
+
+} // namespace
+
+TEST_F(SceneCollectorTest, ModelsAreBatchedPerModelWithTheirSlotsColouredByMaterialsOrDefaults) {
+    MainCamera();
+    const auto model = TwoSlotModel();
+    auto& a = Mesh("A", MeshKind::Named, vec3(0), vec4(1, 0, 0, 1));
+    a.model = model;
+    auto& b = Mesh("B", MeshKind::Named, vec3(1, 0, 0), vec4(0, 1, 0, 1));
+    b.model = model;
+    b.materials.push_back(Material(vec4(0, 0, 1, 1)));
+    auto& preview = Mesh("Preview", MeshKind::Named, vec3(-1, 0, 0), vec4(1, 1, 1, 0.4f));
+    preview.model = model;
+    const DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    const platform::ModelBatch& batch = list.models[0];
+    EXPECT_EQ(batch.model, model);
+    ASSERT_EQ(batch.opaque.size(), 2u);
+    // Slot 0 from the first material; slot 1 from the second, or the model's own colour.
+    EXPECT_EQ(batch.opaque[0].color, vec4(1, 0, 0, 1));
+    EXPECT_EQ(batch.opaque[0].slots[0], vec4(0.9f, 0.8f, 0.7f, 1));
+    EXPECT_EQ(batch.opaque[1].slots[0], vec4(0, 0, 1, 1));
+    // A see-through first material makes every slot see-through.
+    ASSERT_EQ(batch.transparent.size(), 1u);
+    EXPECT_FLOAT_EQ(batch.transparent[0].slots[0].w, 0.4f);
+    EXPECT_EQ(list.shadowCasters, 2u);
+    EXPECT_TRUE(list.opaque[MeshSlot(MeshKind::Cube)].empty()) << "a model is not drawn as a cube too";
+}
+
+TEST_F(SceneCollectorTest, AModelTakesItsPoseFromTheAnimatorAboveIt) {
+    MainCamera();
+    std::vector<engine::LoadError> errors;
+    auto graph = engine::AnimatorController::FromJsonText(R"({"type": "AnimatorController",
+        "parameters": [{"name": "carrying", "type": "bool"}], "entry": "Walk",
+        "states": [{"name": "Walk", "length": 0.8}, {"name": "Carry", "length": 1.0}],
+        "transitions": [{"from": "Walk", "to": "Carry", "conditions": [{"parameter": "carrying", "test": "true"}]}]})",
+                                                          "anim/test.json", errors);
+    ASSERT_TRUE(graph) << engine::JoinErrors(errors);
+    engine::SceneObject& rig = world.CreateObject("Rig");
+    auto& animator = rig.AddComponent<engine::Animator>();
+    animator.controller = graph;
+    Mesh("Body", MeshKind::Named, vec3(0), vec4(1), &rig).model = TwoSlotModel();
+    // A quarter of the walk's loop in: the limbs are at their widest swing.
+    for (int i = 0; i < 10; ++i)
+        world.Step(0.02f);
+    DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    const vec4 walking = list.models[0].opaque[0].pose;
+    EXPECT_GT(std::fabs(walking.x), 0.3f);
+    EXPECT_EQ(walking.y, 0.0f);
+    animator.SetBool("carrying", true);
+    world.Step(0.02f);
+    world.Step(0.02f);
+    list = Collect();
+    const vec4 carrying = list.models[0].opaque[0].pose;
+    EXPECT_EQ(carrying.x, 0.0f);
+    EXPECT_GT(carrying.y, 1.0f) << "the arms are raised to carry";
+}
+
+TEST_F(SceneCollectorTest, ABeltModelsBandsFollowItsMaterialsTextureOffset) {
+    MainCamera();
+    auto model = TwoSlotModel();
+    model->scrollAxis = 1;
+    auto& belt = Mesh("Belt", MeshKind::Named, vec3(0), vec4(1));
+    belt.model = model;
+    belt.materials[0]->mainTextureScale = vec2(4, 1);
+    belt.materials[0]->mainTextureOffset = vec2(0.25f, 0);
+    const DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    EXPECT_EQ(list.models[0].opaque[0].stripe, vec4(0, 8, 0, 0.5f));
+}

@@ -23,6 +23,7 @@ using engine::mat4;
 using engine::vec2;
 using engine::vec3;
 using engine::vec4;
+using engine::Color;
 
 void DrawList::Clear() {
     for (auto& v : opaque)
@@ -231,8 +232,12 @@ void SceneCollector::AddModel(const std::shared_ptr<engine::Model>& model, const
         return model->SlotColor(slot);
     };
     inst.color = slotColor(0);
-    for (int i = 1; i < engine::Model::kMaxSlots; ++i)
-        inst.slots[static_cast<std::size_t>(i - 1)] = slotColor(i);
+    // A see-through first material (a part's preview, a zone) makes the whole model see-through.
+    for (int i = 1; i < engine::Model::kMaxSlots; ++i) {
+        Color c = slotColor(i);
+        c.w *= inst.color.w;
+        inst.slots[static_cast<std::size_t>(i - 1)] = c;
+    }
     const engine::Material* material = FirstMaterial(renderer);
     inst.params.x = material && material->shader == "unlit" ? 1.0f : 0.0f;
     inst.pose = PoseOf(*model, inherited.animator);
