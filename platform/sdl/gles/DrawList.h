@@ -48,7 +48,7 @@ struct ModelBatch {
 };
 
 // The shadow map's side in texels.
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 512;
 
 // The sun's view for the shadow map: an orthographic box around what the camera sees, seen
 // along the light.

@@ -53,9 +53,11 @@ uniform int uOutline;
 uniform int uTwoSided;
 uniform vec3 uLightDirection;
 uniform vec3 uEye;
-out vec4 vAmbient;
-out vec3 vDirect;
-out vec3 vShadow;
+// The lit colour, and (in vShadow.w) the share of it that is the sun's: in shadow the colour
+// keeps 1 - that share. (Both light terms scale with the surface colour, so one number does; two
+// fewer values to interpolate per pixel.)
+out vec4 vColor;
+out vec4 vShadow;
 out float vStripe;
 out float vStripeOn;
 void main() {
@@ -77,19 +79,18 @@ void main() {
     float slot = aExtra.x;
     vec4 albedo = slot < 0.5 ? iColor : (slot < 1.5 ? iSlot1 : (slot < 2.5 ? iSlot2 : iSlot3));
     // A small depth bias against self-shadowing; past the light's far side nothing is shadowed.
-    vShadow = (uLightViewProjection * world).xyz * 0.5 + 0.5;
+    vShadow = vec4((uLightViewProjection * world).xyz * 0.5 + 0.5, 0.0);
     vShadow.z = min(vShadow.z - 0.002, 1.0);
     vStripe = dot(local, iStripe.xyz) + iStripe.w;
     vStripeOn = (slot < 0.5 && dot(iStripe.xyz, iStripe.xyz) > 0.0) ? 1.0 : 0.0;
-    vDirect = vec3(0.0);
     if (uOutline == 1) {
         vec2 away = (uViewProjection * vec4(n, 0.0)).xy;
         float len = length(away);
         if (len > 1e-5) clip.xy += away / len * iParams.y * 2.0 / uScreen * clip.w;
-        vAmbient = iColor;
+        vColor = iColor;
         vStripeOn = 0.0;
     } else if (iParams.x > 0.5) {
-        vAmbient = albedo;
+        vColor = albedo;
     } else {
         // Lit per vertex (only the sun's shadow is looked up per pixel): a software rasteriser
         // pays for every instruction of a fragment shader all over the screen.
@@ -107,8 +108,11 @@ void main() {
         float s2 = s1 * s1;
         float s8 = s2 * s2 * s2 * s2;
         float shine = s8 * s8 * s8 * 0.12;
-        vAmbient = vec4(albedo.rgb * ambient + vec3(rim), albedo.a);
-        vDirect = albedo.rgb * diffuse * vec3(0.52, 0.50, 0.45) + vec3(shine);
+        vec3 soft = albedo.rgb * ambient + vec3(rim);
+        vec3 sun = albedo.rgb * diffuse * vec3(0.52, 0.50, 0.45) + vec3(shine);
+        vColor = vec4(soft + sun, albedo.a);
+        const vec3 luma = vec3(0.3, 0.59, 0.11);
+        vShadow.w = dot(sun, luma) / max(dot(soft + sun, luma), 1e-4);
     }
     gl_Position = clip;
 }
@@ -124,10 +128,9 @@ precision mediump float;
 precision mediump sampler2DShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-in highp vec3 vShadow;
+in highp vec4 vShadow;
 #endif
-in vec4 vAmbient;
-in vec3 vDirect;
+in vec4 vColor;
 #if BANDS
 in float vStripe;
 in float vStripeOn;
@@ -136,22 +139,24 @@ out vec4 fragColor;
 void main() {
 #if SHADOW_TAPS == 1
     // One filtered tap compares 2 x 2 texels.
-    float lit = texture(uShadowMap, vShadow);
+    float lit = texture(uShadowMap, vShadow.xyz);
 #elif SHADOW_TAPS > 1
     highp float t = uShadowTexel;
-    float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-t, -t, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(t, -t, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(-t, t, 0.0)) +
-                        texture(uShadowMap, vShadow + vec3(t, t, 0.0)));
-#else
-    float lit = 1.0;
+    float lit = 0.25 * (texture(uShadowMap, vShadow.xyz + vec3(-t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(-t, t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(t, t, 0.0)));
 #endif
-    vec3 color = vAmbient.rgb + vDirect * lit;
+#if SHADOW_TAPS > 0
+    vec3 color = vColor.rgb * (1.0 - vShadow.w * (1.0 - lit));
+#else
+    vec3 color = vColor.rgb;
+#endif
 #if BANDS
     float band = step(0.5, fract(vStripe));
     color *= 1.0 + vStripeOn * (band * 0.45 - 0.15);
 #endif
-    fragColor = vec4(color, vAmbient.a);
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
@@ -465,7 +470,7 @@ void SceneRenderer::UsePass(int which, const DrawList& list, const glm::ivec2& f
     glUniform1i(u.shadowMap, 1);
     glUniform1f(u.shadowTexel, 0.75f / static_cast<float>(kShadowMapSize));
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &list.view.viewProjection[0][0]);
-    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &list.light.viewProjection[0][0]);
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &shadowViewProjection_[0][0]);
     glUniform3fv(u.lightDirection, 1, &list.light.toLight[0]);
     glUniform3fv(u.eye, 1, &list.view.eye[0]);
     glUniform2f(u.screen, static_cast<float>(framebufferSize.x), static_cast<float>(framebufferSize.y));
@@ -473,10 +478,10 @@ void SceneRenderer::UsePass(int which, const DrawList& list, const glm::ivec2& f
     glUniform1i(u.twoSided, 0);
 }
 
-void SceneRenderer::DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& instances) {
+void SceneRenderer::DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& instances, bool upload) {
     if (instances.empty()) return;
     glBindVertexArray(m.vao);
-    Upload(m.instances, instances);
+    if (upload) Upload(m.instances, instances);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++stats_.drawCalls;
@@ -506,7 +511,6 @@ void SceneRenderer::DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& m
     }
     for (std::size_t i = 0; i < list.models.size(); ++i)
         DrawInstances(*modelMeshes[i], list.models[i].opaque);
-    stats_.shadows = list.shadowCasters;
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
@@ -521,7 +525,17 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
         modelMeshes.push_back(MeshOf(batch.model));
 
     const bool shadows = shadowsReady_ && list.shadowCasters > 0;
-    if (shadows) DrawShadowMap(list, modelMeshes);
+    // The map is redrawn every other frame: drawing every caster a second time costs as much as
+    // the view itself on a software rasteriser, and a shadow one frame behind its thing is not
+    // seen. The lit pass reads the map with the light's view it was drawn with.
+    const bool refresh = shadows && (!shadowMapFresh_ || ++framesSinceShadowMap_ >= kShadowMapInterval);
+    if (refresh) {
+        DrawShadowMap(list, modelMeshes);
+        shadowViewProjection_ = list.light.viewProjection;
+        framesSinceShadowMap_ = 0;
+    }
+    shadowMapFresh_ = shadows;
+    stats_.shadows = shadows ? list.shadowCasters : 0;
 
     const ViewSetup& view = list.view;
     glViewport(0, 0, framebufferSize.x, framebufferSize.y);
@@ -549,18 +563,19 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
         UsePass(shadows ? kBanded : kPlain, list, framebufferSize, false);
         UseCulling(false);
         for (std::size_t i = 0; i < list.models.size(); ++i)
-            if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque);
+            if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
     }
     UsePass(lit, list, framebufferSize, false);
     UseCulling(false);
     for (std::size_t i = 0; i < list.models.size(); ++i)
-        if (!banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque);
+        if (!banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
     using engine::MeshKind;
     for (MeshKind k : {MeshKind::Cube, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Quad,
                        MeshKind::Plane}) {
         const std::size_t kind = MeshSlot(k);
         UseCulling(meshes_[kind].twoSided);
-        DrawInstances(meshes_[kind], list.opaque[kind]);
+        // The shadow pass has already uploaded what it drew.
+        DrawInstances(meshes_[kind], list.opaque[kind], !refresh || meshes_[kind].twoSided);
     }
 
     // Outlines: the back faces pushed out along their normals by a few pixels, flat coloured; the

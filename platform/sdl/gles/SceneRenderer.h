@@ -63,7 +63,7 @@ private:
     GpuMesh* MeshOf(const std::shared_ptr<const engine::Model>& model);
     void PruneModels();
     void UseCulling(bool twoSided);
-    void DrawInstances(const GpuMesh& mesh, const std::vector<MeshInstance>& instances);
+    void DrawInstances(const GpuMesh& mesh, const std::vector<MeshInstance>& instances, bool upload = true);
     void DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& modelMeshes);
 
     struct MeshUniforms {
@@ -95,6 +95,10 @@ private:
     GLuint shadowFramebuffer_ = 0;
     GLuint shadowTexture_ = 0;
     bool shadowsReady_ = false;
+    static constexpr int kShadowMapInterval = 2; // frames
+    bool shadowMapFresh_ = false; // drawn on a recent frame, with shadowViewProjection_
+    int framesSinceShadowMap_ = 0;
+    engine::mat4 shadowViewProjection_{1.0f};
     GLuint particleVao_ = 0;
     GLuint particleInstances_ = 0;
     GLuint lineVao_ = 0;
