@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench deps build-dev build-ci build-release format tidy clean
+.PHONY: play test bench deps build-dev build-ci build-release web serve format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,11 +20,29 @@ build-release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# The browser build (Debian's emscripten; a project of its own in platform/web, built release-only
+# into build/web): the page, factory.js, factory.wasm and factory.data under build/web/site.
+# emscripten's optimiser runs on node and needs Debian's node modules.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	@$(WEB_ENV) emcmake cmake -S platform/web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build build/web -j $(JOBS)
+
+# Serves the browser build on this machine only; open the printed address (Ctrl-C stops it).
+PORT ?= 8080
+serve: web
+	@echo "serving build/web/site at http://127.0.0.1:$(PORT)/"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web/site
+
 # A window where a display exists; otherwise a headless run that prints its progress.
 play: build-release
 	@bash scripts/play.sh build/release/factory $(ARGS)
 
-test: build-ci
+# The browser build comes first: the desktop build's configure registers the browser test (label
+# web) only where the browser build exists.
+test: deps
+	@$(MAKE) --no-print-directory web
+	@$(MAKE) --no-print-directory build-ci
 	@ctest --preset ci -j $(JOBS)
 
 bench: build-release

@@ -57,7 +57,10 @@ void BM_LayoutFrame(benchmark::State& state) {
     world.input.pointer.position = vec2(540, 900);
     world.input.pointer.down = true;
     for (auto _ : state) {
+        // The UI's whole share of an idle frame: the input (which lays out only for a press or a
+        // release) and the layout at the frame's end.
         world.UI().ProcessInput();
+        world.UI().UpdateLayout();
         benchmark::DoNotOptimize(world.UI().Elements().data());
     }
     state.counters["rects"] = static_cast<double>(state.range(0) * 4 + 2);

@@ -7,6 +7,11 @@ void RegisterGameTypes() {
         RegisterPlayerGameTypes();
         RegisterCameraGameTypes();
         RegisterProductionGameTypes();
+        RegisterWorkerGameTypes();
+        RegisterAssemblyGameTypes();
+        RegisterEconomyGameTypes();
+        RegisterSalesGameTypes();
+        RegisterExtrasGameTypes();
         return true;
     }();
     (void)once;

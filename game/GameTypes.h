@@ -10,3 +10,8 @@ void RegisterPresentationGameTypes();
 void RegisterPlayerGameTypes();
 void RegisterCameraGameTypes();
 void RegisterProductionGameTypes();
+void RegisterWorkerGameTypes();
+void RegisterAssemblyGameTypes();
+void RegisterEconomyGameTypes();
+void RegisterSalesGameTypes();
+void RegisterExtrasGameTypes();

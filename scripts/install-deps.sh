@@ -10,7 +10,10 @@ packages=(
     fonts-dejavu-core
     xvfb xauth libgl1-mesa-dri libegl-mesa0
     libgtest-dev libgmock-dev libbenchmark-dev
+    emscripten binaryen nodejs chromium python3
 )
+# npm comes with some builds of node (the image's own); Debian's node needs its package.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,7 +22,26 @@ for p in "${packages[@]}"; do
     fi
 done
 
+# The browser test's driver, playwright-core from npm, pinned by tests/web/package-lock.json and
+# installed into the build folder (never globally): it drives Debian's Chromium, not a browser of
+# its own. Runs after the Debian packages, which bring node and npm.
+install_web_test_driver() {
+    local root dir
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    dir="$root/build/node"
+    if [ -f "$dir/node_modules/playwright-core/package.json" ] &&
+        cmp -s "$root/tests/web/package-lock.json" "$dir/package-lock.json"; then
+        return 0
+    fi
+    echo "install-deps: installing playwright-core into $dir"
+    mkdir -p "$dir"
+    cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$dir/"
+    # Its install script would download browsers; the test uses Debian's Chromium instead.
+    npm ci --prefix "$dir" --ignore-scripts --no-audit --no-fund --loglevel=error
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+    install_web_test_driver
     exit 0
 fi
 
@@ -36,3 +58,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_web_test_driver

@@ -1,47 +1,70 @@
 #include "ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
+#include "engine/data/JsonText.h"
+#include "engine/data/LoadError.h"
 #include "engine/ui/UISystem.h"
 
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open the input file";
+    std::string all;
+    if (!engine::ReadTextFile(path, all, error)) {
+        error = engine::PrintableText(error) + " (the input file)";
         return false;
     }
+    std::istringstream in(all);
     std::string text;
     int lineNo = 0;
     while (std::getline(in, text)) {
         ++lineNo;
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const std::string where = path + ":" + std::to_string(lineNo) + ": ";
+        const std::string where = engine::PrintableText(path) + ":" + std::to_string(lineNo) + ": ";
         nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& e) {
-            error = where + "not valid JSON (" + e.what() + ")";
+        std::string parseError;
+        if (!engine::ParseJson(text, j, parseError)) {
+            error = where + engine::PrintableText(parseError);
             return false;
         }
-        if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long>() < 1) {
+        if (!j.is_object()) {
+            error = where + "each line is an object with a \"frame\" number of 1 or more";
+            return false;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "frame" && it.key() != "joystick" && it.key() != "click") {
+                error = where + "unknown key \"" + engine::PrintableText(it.key()) +
+                        "\" (a line has \"frame\", \"joystick\" and \"click\")";
+                return false;
+            }
+        const auto frame = j.find("frame");
+        if (frame == j.end() || !frame->is_number_integer() ||
+            (frame->is_number_unsigned() ? frame->get<std::uint64_t>() < 1 : frame->get<std::int64_t>() < 1)) {
             error = where + "each line needs a \"frame\" number of 1 or more";
             return false;
         }
+        if (frame->is_number_unsigned() && frame->get<std::uint64_t>() > static_cast<std::uint64_t>(kLastFrame)) {
+            error = where + "\"frame\" is at most " + std::to_string(kLastFrame) + ", got " + frame->dump();
+            return false;
+        }
         Event e;
-        e.frame = j["frame"].get<long>();
+        e.frame = frame->get<long>();
         e.line = lineNo;
         if (auto it = j.find("joystick"); it != j.end()) {
-            if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
-                error = where + "\"joystick\" is [horizontal, vertical]";
+            float axis[2] = {0.0f, 0.0f};
+            if (!it->is_array() || it->size() != 2 || !engine::JsonToFloat((*it)[0], axis[0]) ||
+                !engine::JsonToFloat((*it)[1], axis[1])) {
+                error = where + "\"joystick\" is [horizontal, vertical], two numbers from -1 to 1";
                 return false;
             }
             e.hasJoystick = true;
-            e.joystick = engine::vec2(std::clamp((*it)[0].get<float>(), -1.0f, 1.0f),
-                                      std::clamp((*it)[1].get<float>(), -1.0f, 1.0f));
+            e.joystick = engine::vec2(std::clamp(axis[0], -1.0f, 1.0f), std::clamp(axis[1], -1.0f, 1.0f));
+            if (e.joystick != engine::vec2(axis[0], axis[1]))
+                messages.push_back("line " + std::to_string(lineNo) + ": joystick " + it->dump() +
+                                   " clamped to [-1, 1]");
         }
         if (auto it = j.find("click"); it != j.end()) {
             if (!it->is_string() || it->get<std::string>().empty()) {
@@ -69,7 +92,7 @@ void ScriptedInput::Apply(engine::World& world) {
             engine::SceneObject* target = world.FindObject(e.click);
             if (!target || !world.UI().ClickButton(*target))
                 messages.push_back("frame " + std::to_string(frame) + ": no active, interactable button at \"" +
-                                   e.click + "\"");
+                                   engine::PrintableText(e.click) + "\"");
         }
     }
 }

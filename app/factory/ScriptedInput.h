@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,17 @@ public:
         int line = 0;
     };
 
-    // False with a message naming the line when the file cannot be read or a line is wrong.
+    // The last frame a line may name: frames are counted in a long.
+    static constexpr long kLastFrame = std::numeric_limits<long>::max();
+
+    // False with a message naming the line when the file cannot be read or a line is wrong
+    // (unknown keys included).
     bool Load(const std::string& path, std::string& error);
 
     // Applies the events of the frame about to be stepped (world.time.frameCount + 1).
     void Apply(engine::World& world);
 
-    std::vector<std::string> messages;  // clicks that found no button, for the run's output
+    std::vector<std::string> messages;  // clamped joysticks, clicks that found no button, for the run's output
 
 private:
     std::vector<Event> events_;

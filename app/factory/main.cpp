@@ -2,25 +2,50 @@
 // at a fixed 1/60 s frame.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "GameRun.h"
 #include "Options.h"
 #include "SaveDump.h"
+
+namespace {
+
+// The numbers of the command line are read here, whole and strictly: CLI11 accepted "nan" seconds,
+// a wrapped "-1" seed and frame counts beyond a long, and such a run never ended.
+bool WholeNumber(const std::string& text, unsigned long long most, unsigned long long& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out <= most;
+}
+
+// At most this many seconds of simulated time: 60 frames each still count in a long.
+constexpr double kMostSeconds = 1e15;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     CLI::App cli{"factory: an idle car-factory game"};
     cli.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     cli.add_flag("--window", options.window, "Open a window even where no display is detected");
-    cli.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
-    cli.add_option("--seconds", options.seconds, "Stop after this much simulated time")->check(CLI::PositiveNumber);
+    std::string framesText;
+    std::string secondsText;
+    std::string seedText;
+    cli.add_option("--frames", framesText, "Stop after this many frames");
+    cli.add_option("--seconds", secondsText, "Stop after this much simulated time");
     cli.add_option("--save", options.savePath, "The save file (default: " + DefaultSavePath() + ")");
     cli.add_flag("--fresh", options.fresh, "Start with an empty save (the file at --save is replaced)");
-    cli.add_option("--seed", options.seed, "Seed of the random numbers");
+    cli.add_option("--seed", seedText, "Seed of the random numbers");
     cli.add_option("--scenes", options.scenesFile, "Scene list file (under the data directory unless absolute)");
     cli.add_option("--data", options.dataDir, "Data directory (default: the one built in)");
     cli.add_option("--dump-save", options.dumpSavePath, "Print every key of a save file as JSON and exit");
@@ -30,6 +55,32 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
     CLI11_PARSE(cli, argc, argv);
+    unsigned long long number = 0;
+    if (!framesText.empty()) {
+        if (!WholeNumber(framesText, std::numeric_limits<long>::max(), number) || number == 0)
+            return cli.exit(CLI::ValidationError(
+                "--frames", "expected a whole number of frames from 1 to " +
+                                std::to_string(std::numeric_limits<long>::max()) + ", got \"" + framesText + "\""));
+        options.frames = static_cast<long>(number);
+    }
+    if (!secondsText.empty()) {
+        char* end = nullptr;
+        const double seconds = std::strtod(secondsText.c_str(), &end);
+        // Decimal only: strtod would also take hexadecimal, "inf" and leading spaces.
+        const bool plain = ((secondsText[0] >= '0' && secondsText[0] <= '9') || secondsText[0] == '.') &&
+                           secondsText.find_first_not_of("0123456789.eE+-") == std::string::npos;
+        if (!plain || *end != '\0' || !(seconds > 0.0 && seconds <= kMostSeconds))
+            return cli.exit(CLI::ValidationError(
+                "--seconds", "expected a number of seconds above 0 and at most 1e15, got \"" + secondsText + "\""));
+        options.seconds = seconds;
+    }
+    if (!seedText.empty()) {
+        if (!WholeNumber(seedText, std::numeric_limits<std::uint64_t>::max(), number))
+            return cli.exit(CLI::ValidationError(
+                "--seed", "expected a whole number from 0 to " +
+                              std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", got \"" + seedText + "\""));
+        options.seed = number;
+    }
 
     if (!options.dumpSavePath.empty()) return DumpSave(options.dumpSavePath);
     if (options.dataDir.empty()) options.dataDir = FACTORY_DATA_DIR;

@@ -54,6 +54,17 @@ void Animator::OnCreate() {
 
 void Animator::OnDestroy() {
     GetWorld().Animation().Remove(*this);
+    // Whatever the current state took on enter (a queue spot, a seat, a place at a machine) is
+    // given back by its exit hook: an object destroyed mid-state leaves its state too. Not when the
+    // world itself goes, as there is nothing left to give back to. Deactivation leaves the state
+    // in place (the animator resumes it on activation), so what it holds stays rightly held.
+    if (GetWorld().IsTearingDown() || !bound_ || current_ < 0 || callbackDepth_ > 0) return;
+    CallbackScope scope(callbackDepth_);
+    const AnimatorState& s = bound_->states[static_cast<std::size_t>(current_)];
+    const std::size_t first = static_cast<std::size_t>(s.firstBehaviour);
+    for (std::size_t i = first; i < first + s.behaviours.size(); ++i)
+        behaviours_[i]->OnStateExit(*this);
+    current_ = -1;
 }
 
 // ---------------------------------------------------------------- parameters
@@ -191,11 +202,16 @@ void Animator::Evaluate(float frameTime) {
     Advance(state, frameTime);
 }
 
-const AnimatorTransition* Animator::FindTransition() const {
+const AnimatorTransition* Animator::FindTransition() {
     const AnimatorController& g = *bound_;
     for (int i : g.anyStateTransitions) {
         const AnimatorTransition& t = g.transitions[static_cast<std::size_t>(i)];
-        if (t.to == current_ && !t.canTransitionToSelf) continue;
+        if (t.to == current_ && !t.canTransitionToSelf) {
+            // Already where it leads: the request is met, so its triggers are used up here rather
+            // than left to fire the transition later, after the state has been left.
+            if (Holds(t)) ConsumeTriggers(t);
+            continue;
+        }
         if (Holds(t)) return &t;
     }
     for (int i : g.states[static_cast<std::size_t>(current_)].transitions) {
@@ -238,11 +254,15 @@ bool Animator::ExitTimeReached(const AnimatorTransition& t) const {
     return false;
 }
 
-void Animator::TakeTransition(const AnimatorTransition& t) {
-    // Triggers are consumed before any behaviour runs, so an exit hook may set one again.
+void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
         if (bound_->parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
             values_[static_cast<std::size_t>(c.parameter)].i = 0;
+}
+
+void Animator::TakeTransition(const AnimatorTransition& t) {
+    // Triggers are consumed before any behaviour runs, so an exit hook may set one again.
+    ConsumeTriggers(t);
     const AnimatorState& old = bound_->states[static_cast<std::size_t>(current_)];
     const std::size_t first = static_cast<std::size_t>(old.firstBehaviour);
     for (std::size_t i = first; i < first + old.behaviours.size(); ++i)

@@ -71,7 +71,9 @@ private:
     // (defaults, new behaviour instances, the entry state at the next evaluation).
     bool Bind();
     void Evaluate(float frameTime);
-    const AnimatorTransition* FindTransition() const;
+    // Also uses up the triggers of an any-state transition into the current state that holds.
+    const AnimatorTransition* FindTransition();
+    void ConsumeTriggers(const AnimatorTransition& t);
     bool Holds(const AnimatorTransition& t) const;
     bool ExitTimeReached(const AnimatorTransition& t) const;
     void TakeTransition(const AnimatorTransition& t);

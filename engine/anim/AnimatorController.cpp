@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -41,8 +42,10 @@ std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// A whole number within int's range.
 bool IsIntegral(const json& v) {
-    if (v.is_number_integer()) return true;
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= 2147483647u;
+    if (v.is_number_integer()) return v.get<std::int64_t>() >= -2147483648LL && v.get<std::int64_t>() <= 2147483647LL;
     if (!v.is_number_float()) return false;
     const double d = v.get<double>();
     return std::floor(d) == d && std::fabs(d) < 2147483648.0;
@@ -192,8 +195,8 @@ private:
         if (it == o.end()) return;
         if (!it->is_number())
             Error(place + "/" + key, "expected a number, got " + JsonTypeName(*it));
-        else
-            out = it->get<float>();
+        else if (!JsonToFloat(*it, out))
+            Error(place + "/" + key, "number out of range");
     }
 
     void OptionalBool(const json& o, const char* key, const std::string& place, bool& out) {
@@ -253,10 +256,10 @@ private:
             break;
         case AnimatorParameterType::Trigger: Error(at, "a trigger has no default: it starts unset"); break;
         case AnimatorParameterType::Float:
-            if (it->is_number())
-                param.defaultFloat = it->get<float>();
-            else
+            if (!it->is_number())
                 Error(at, "expected a number, got " + JsonTypeName(*it));
+            else if (!JsonToFloat(*it, param.defaultFloat))
+                Error(at, "number out of range");
             break;
         case AnimatorParameterType::Int:
             if (IsIntegral(*it))
@@ -327,8 +330,7 @@ private:
                 if (time == e.end() || !time->is_number()) {
                     Error(at + "/time", "an event needs its normalized \"time\", a number from 0 to 1");
                 } else {
-                    event.time = time->get<float>();
-                    if (!(event.time >= 0.0f && event.time <= 1.0f))
+                    if (!JsonToFloat(*time, event.time) || !(event.time >= 0.0f && event.time <= 1.0f))
                         Error(at + "/time", "an event's normalized time is from 0 to 1");
                 }
                 RequiredString(e, "method", at, "the name of the method it calls", event.method);
@@ -392,12 +394,13 @@ private:
             }
         }
         if (auto it = t.find("exitTime"); it != t.end()) {
-            if (!it->is_number() || !(it->get<float>() >= 0.0f)) {
+            float exitTime = 0.0f;
+            if (!it->is_number() || !JsonToFloat(*it, exitTime) || !(exitTime >= 0.0f)) {
                 Error(place + "/exitTime",
-                      "expected a normalized time (a number from 0), got " + JsonTypeName(*it));
+                      "expected a normalized time (a number from 0), got " + (it->is_number() ? it->dump() : JsonTypeName(*it)));
             } else {
                 tr.hasExitTime = true;
-                tr.exitTime = it->get<float>();
+                tr.exitTime = exitTime;
             }
         }
         if (t.contains("canTransitionToSelf")) {
@@ -485,7 +488,10 @@ private:
                 Error(place + "/value", "expected a number, got " + JsonTypeName(*valueIt));
                 return false;
             }
-            out.floatValue = valueIt->get<float>();
+            if (!JsonToFloat(*valueIt, out.floatValue)) {
+                Error(place + "/value", "number out of range");
+                return false;
+            }
         }
         return true;
     }
@@ -534,10 +540,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(const std::
                                                                      const std::string& file,
                                                                      std::vector<LoadError>& errors) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", std::string("not valid JSON: ") + e.what()});
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     if (doc.is_object())

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 
 #include <nlohmann/json_fwd.hpp>
@@ -98,26 +99,33 @@ private:
 namespace detail {
 
 // A hook counts as overridden when naming it through T finds a declaration other than
-// Component's own. (Probe derives from T so that protected overrides are visible.)
+// Component's own. Component declares its hooks public, so a name that T makes inaccessible
+// (a protected or private override) is T's own declaration too. Nothing derives from T, so this
+// works for types declared `final`.
+#define ENGINE_HOOK_OVERRIDDEN(T, Hook, Fn)                                        \
+    [] {                                                                          \
+        if constexpr (requires { &T::Hook; })                                     \
+            return !std::is_same_v<decltype(&T::Hook), Fn engine::Component::*>;  \
+        else                                                                      \
+            return true;                                                          \
+    }()
+
 template <class T>
-struct HookProbe : T {
-    static constexpr std::uint32_t Bits() {
-        std::uint32_t bits = 0;
-        if (!std::is_same_v<decltype(&HookProbe::OnFrame), void (engine::Component::*)()>) bits |= kHookFrame;
-        if (!std::is_same_v<decltype(&HookProbe::OnAfterFrame), void (engine::Component::*)()>)
-            bits |= kHookAfterFrame;
-        if (!std::is_same_v<decltype(&HookProbe::OnPhysicsStep), void (engine::Component::*)()>)
-            bits |= kHookPhysicsStep;
-        if (!std::is_same_v<decltype(&HookProbe::OnFirstFrame), void (engine::Component::*)()>)
-            bits |= kHookFirstFrame;
-        using TriggerFn = void (engine::Component::*)(engine::Collider&);
-        if (!std::is_same_v<decltype(&HookProbe::OnTriggerEnter), TriggerFn> ||
-            !std::is_same_v<decltype(&HookProbe::OnTriggerStay), TriggerFn> ||
-            !std::is_same_v<decltype(&HookProbe::OnTriggerExit), TriggerFn>)
-            bits |= kHookTrigger;
-        return bits;
-    }
-};
+constexpr std::uint32_t HookBitsOf() {
+    using Plain = void();
+    using Trigger = void(engine::Collider&);
+    std::uint32_t bits = 0;
+    if (ENGINE_HOOK_OVERRIDDEN(T, OnFrame, Plain)) bits |= kHookFrame;
+    if (ENGINE_HOOK_OVERRIDDEN(T, OnAfterFrame, Plain)) bits |= kHookAfterFrame;
+    if (ENGINE_HOOK_OVERRIDDEN(T, OnPhysicsStep, Plain)) bits |= kHookPhysicsStep;
+    if (ENGINE_HOOK_OVERRIDDEN(T, OnFirstFrame, Plain)) bits |= kHookFirstFrame;
+    if (ENGINE_HOOK_OVERRIDDEN(T, OnTriggerEnter, Trigger) || ENGINE_HOOK_OVERRIDDEN(T, OnTriggerStay, Trigger) ||
+        ENGINE_HOOK_OVERRIDDEN(T, OnTriggerExit, Trigger))
+        bits |= kHookTrigger;
+    return bits;
+}
+
+#undef ENGINE_HOOK_OVERRIDDEN
 
 template <class T>
 const ComponentType* ComponentTypeOf() {
@@ -138,8 +146,7 @@ ComponentType& TypeRegistry::ComponentOf() {
         slot->name = typeid(T).name();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             slot->create = [] { return std::unique_ptr<engine::Component>(new T()); };
-        if constexpr (!std::is_final_v<T>) slot->hooks = detail::HookProbe<T>::Bits();
-        else slot->hooks = kHookFrame | kHookAfterFrame | kHookPhysicsStep | kHookFirstFrame | kHookTrigger;
+        slot->hooks = detail::HookBitsOf<T>();
         if constexpr (requires(Fields<T>& f) { T::Describe(f); }) {
             Fields<T> f(slot->description);
             T::Describe(f);

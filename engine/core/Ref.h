@@ -8,11 +8,14 @@ namespace engine {
 class Object;
 
 // The shared tombstone of one engine object. The object holds one reference while it lives
-// and clears `target` when it is destroyed; every handle holds one more. A handle therefore
-// never dangles: once the target is gone it reads null, whoever still holds it.
+// and clears `target` when it is freed; every handle holds one more. A handle therefore never
+// dangles: once the target is gone it reads null, whoever still holds it. `dying` is set from
+// the call of Destroy until the object is freed (in step 10 of the frame): the engine's own
+// passes (tweens, routines) read it to leave a doomed object's work undone.
 struct Anchor {
     Object* target = nullptr;
     std::uint32_t refs = 0;
+    bool dying = false;
 };
 
 // Base of everything a handle can point at: scene objects, components and data assets.
@@ -24,8 +27,6 @@ public:
     virtual ~Object();
 
     Anchor* GetAnchor() const { return anchor_; }
-    // Makes every handle to this object dead at once (the object itself goes on to be freed).
-    void KillHandles();
 
 private:
     Anchor* anchor_;
@@ -56,6 +57,8 @@ public:
     ~RefBase() { Release(); }
 
     Object* GetObject() const { return anchor_ ? anchor_->target : nullptr; }
+    // The target unless it is freed or being destroyed (Destroy was called on it this frame).
+    Object* LiveObject() const { return anchor_ && !anchor_->dying ? anchor_->target : nullptr; }
     explicit operator bool() const { return GetObject() != nullptr; }
     // True when the handle was set to something, alive or not.
     bool IsAssigned() const { return anchor_ != nullptr; }
@@ -104,11 +107,5 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
 };
-
-// A checked down-cast of a handle: null when the target is not a U.
-template <class U, class T>
-Ref<U> RefCast(const Ref<T>& ref) {
-    return Ref<U>(dynamic_cast<U*>(ref.Get()));
-}
 
 }  // namespace engine

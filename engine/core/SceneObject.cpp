@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/World.h"
 
@@ -8,35 +9,65 @@ namespace engine {
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::Refuse(const char* what, const char* why) const {
+    world_->log.Warning(what + std::string(" of ") + Path() + " refused: " + why);
+}
+
+const char* SceneObject::RefusalReason() const {
+    if (IsBeingDestroyed())
+        return "it is being destroyed (changes of hierarchy and activity are refused from the call of "
+               "Destroy on; make them before destroying it)";
+    return nullptr;
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    if (const char* why = RefusalReason()) {
+        Refuse(active ? "SetActive(true)" : "SetActive(false)", why);
+        return;
+    }
     activeSelf_ = active;
-    if (!constructing_ && !isTemplate_) world_->RefreshActivity(*this);
+    if (state_ == State::Live) world_->RefreshActivity(*this);
 }
 
-mat4 SceneObject::LocalToWorld() const {
+void SceneObject::UpdateMatrix() const {
     const mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+    matrix_ = parent_ ? parent_->LocalToWorld() * local : local;
+    dirty_ &= static_cast<std::uint8_t>(~kMatrixDirty);
 }
 
-vec3 SceneObject::Position() const {
-    return parent_ ? vec3(parent_->LocalToWorld() * vec4(localPosition_, 1.0f)) : localPosition_;
+void SceneObject::UpdateRotation() const {
+    rotation_ = parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    dirty_ &= static_cast<std::uint8_t>(~kRotationDirty);
 }
 
-quat SceneObject::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+void SceneObject::UpdateScale() const {
+    scale_ = parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    dirty_ &= static_cast<std::uint8_t>(~kScaleDirty);
 }
 
-vec3 SceneObject::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+void SceneObject::MarkSubtreeMoved() {
+    dirty_ = kAllDirty;
+    for (SceneObject* child : children_)
+        if (child->dirty_ != kAllDirty) child->MarkSubtreeMoved();
+}
+
+const mat4& SceneObject::WorldToLocal() const {
+    if (dirty_ & kInverseDirty) {
+        inverse_ = glm::inverse(LocalToWorld());
+        dirty_ &= static_cast<std::uint8_t>(~kInverseDirty);
+    }
+    return inverse_;
 }
 
 void SceneObject::SetPosition(const vec3& p) {
-    localPosition_ = parent_ ? vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f)) : p;
+    localPosition_ = parent_ ? vec3(parent_->WorldToLocal() * vec4(p, 1.0f)) : p;
+    Moved();
 }
 
 void SceneObject::SetRotation(const quat& r) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * r) : glm::normalize(r);
+    Moved();
 }
 
 void SceneObject::LookAt(const vec3& worldPoint, const vec3& up) {
@@ -46,34 +77,50 @@ void SceneObject::LookAt(const vec3& worldPoint, const vec3& up) {
 
 void SceneObject::Rotate(const vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees));
+    Moved();
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_) return;
+    if (const char* why = RefusalReason()) {
+        Refuse("SetParent", why);
+        return;
+    }
+    if (parent && parent->IsBeingDestroyed()) {
+        Refuse("SetParent", ("the new parent " + parent->Path() +
+                             " is being destroyed (keep the object out of it, or destroy it too)")
+                                .c_str());
+        return;
+    }
     for (SceneObject* p = parent; p; p = p->parent_)
-        if (p == this) return;  // a cycle would lose the subtree; refuse it quietly
+        if (p == this) {
+            Refuse("SetParent", ("the new parent " + parent->Path() + " lies under it").c_str());
+            return;
+        }
     const vec3 worldPos = Position();
     const quat worldRot = Rotation();
     const vec3 worldScale = LossyScale();
 
+    const bool listed = state_ != State::Template;
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    } else if (!isTemplate_) {
+    } else if (listed) {
         world_->RemoveRoot(*this);
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    else if (!isTemplate_) world_->AddRoot(*this);
+    else if (listed) world_->AddRoot(*this);
+    MarkSubtreeMoved();
 
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const vec3 ps = parent_ ? parent_->LossyScale() : vec3(1.0f);
-        localScale_ = vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        SetLocalScale(vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
     }
-    if (!constructing_ && !isTemplate_) world_->RefreshActivity(*this);
+    if (state_ == State::Live) world_->RefreshActivity(*this);
 }
 
 SceneObject* SceneObject::GetChild(int index) const {
@@ -89,6 +136,10 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (const char* why = RefusalReason()) {
+        Refuse("SetSiblingIndex", why);
+        return;
+    }
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -102,7 +153,7 @@ SceneObject* SceneObject::Find(std::string_view path) const {
         const std::string_view part = path.substr(0, slash);
         const SceneObject* next = nullptr;
         for (auto* c : current->children_)
-            if (c->name == part && !c->destroyPending_) {
+            if (c->name == part && !c->IsBeingDestroyed()) {
                 next = c;
                 break;
             }

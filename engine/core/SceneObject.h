@@ -27,24 +27,49 @@ public:
     // --- activity
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    // Refused, with a warning, once the object is being destroyed.
     void SetActive(bool active);
-    bool IsTemplate() const { return isTemplate_; }
+    bool IsTemplate() const { return state_ == State::Template; }
+    // From the call of Destroy (without delay; or once its delay is over) until it is freed in
+    // step 10 of that frame. Nothing of the object runs in that time but its OnDeactivate and
+    // OnDestroy, and it refuses changes of hierarchy and activity.
+    bool IsBeingDestroyed() const { return state_ >= State::Dying; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
-    // --- transform: local values are stored, world values derived through the parents
+    // --- transform: local values are stored; world values are derived through the parents and
+    // cached until this object or one of its parents moves, so reading an unmoved object's world
+    // transform is a load.
     const vec3& LocalPosition() const { return localPosition_; }
     const quat& LocalRotation() const { return localRotation_; }
     const vec3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(const quat& r) {
+        localRotation_ = glm::normalize(r);
+        Moved();
+    }
+    void SetLocalScale(const vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
     vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-    void SetLocalEulerAngles(const vec3& e) { localRotation_ = EulerToQuat(e); }
+    void SetLocalEulerAngles(const vec3& e) {
+        localRotation_ = EulerToQuat(e);
+        Moved();
+    }
 
-    vec3 Position() const;
-    quat Rotation() const;
+    vec3 Position() const { return vec3(LocalToWorld()[3]); }
+    quat Rotation() const {
+        if (dirty_ & kRotationDirty) UpdateRotation();
+        return rotation_;
+    }
     vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
-    vec3 LossyScale() const;
+    vec3 LossyScale() const {
+        if (dirty_ & kScaleDirty) UpdateScale();
+        return scale_;
+    }
     void SetPosition(const vec3& p);
     void SetRotation(const quat& r);
     void SetEulerAngles(const vec3& e) { SetRotation(EulerToQuat(e)); }
@@ -53,8 +78,11 @@ public:
         SetRotation(r);
     }
 
-    mat4 LocalToWorld() const;
-    mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    const mat4& LocalToWorld() const {
+        if (dirty_ & kMatrixDirty) UpdateMatrix();
+        return matrix_;
+    }
+    const mat4& WorldToLocal() const;
     vec3 TransformPoint(const vec3& local) const { return vec3(LocalToWorld() * vec4(local, 1)); }
     vec3 InverseTransformPoint(const vec3& world) const { return vec3(WorldToLocal() * vec4(world, 1)); }
     vec3 TransformDirection(const vec3& d) const { return Rotation() * d; }
@@ -68,6 +96,8 @@ public:
     // --- hierarchy
     SceneObject* Parent() const { return parent_; }
     // Re-parenting keeps the world position, rotation and scale unless keepWorld is false.
+    // Refused, with a warning, when this object or the new parent is being destroyed, or when
+    // the new parent lies under this object.
     void SetParent(SceneObject* parent, bool keepWorld = true);
     int ChildCount() const { return static_cast<int>(children_.size()); }
     // Null past the end, never a crash.
@@ -75,7 +105,6 @@ public:
     const std::vector<SceneObject*>& Children() const { return children_; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     // A descendant by a path of names separated by '/'.
     SceneObject* Find(std::string_view path) const;
@@ -97,14 +126,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (!c->destroyed_)
+            if (c->stage_ != Component::Stage::Destroyed)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (!c->destroyed_)
+            if (c->stage_ != Component::Stage::Destroyed)
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     // This object first, then its children depth-first; inactive children only if asked.
@@ -112,7 +141,7 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (auto* t = GetComponent<T>()) return t;
         for (auto* child : children_) {
-            if (!includeInactive && !child->ActiveInHierarchy() && !isTemplate_) continue;
+            if (!includeInactive && !child->ActiveInHierarchy() && !IsTemplate()) continue;
             if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
         }
         return nullptr;
@@ -121,7 +150,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         GetComponents<T>(out);
         for (auto* child : children_) {
-            if (!includeInactive && !child->ActiveInHierarchy() && !isTemplate_) continue;
+            if (!includeInactive && !child->ActiveInHierarchy() && !IsTemplate()) continue;
             child->GetComponentsInChildren<T>(out, includeInactive);
         }
     }
@@ -137,22 +166,54 @@ private:
     friend class World;
     explicit SceneObject(World& world) : world_(&world) {}
     void Attach(std::unique_ptr<Component> c, const ComponentType* type);
+    // Why a change of hierarchy or activity is refused now (null: it is allowed).
+    const char* RefusalReason() const;
+    void Refuse(const char* what, const char* why) const;
 
+    // The world transform is cached in parts, each brought up to date when read, from the local
+    // values and the parent's same part: the matrix, the rotation, the scale, the inverse matrix.
+    // A part out of date on an object is out of date on its whole subtree too, so marking a move
+    // stops at the first object already marked.
+    enum : std::uint8_t {
+        kMatrixDirty = 1,
+        kRotationDirty = 2,
+        kScaleDirty = 4,
+        kInverseDirty = 8,
+        kAllDirty = 15,
+    };
+    void UpdateMatrix() const;
+    void UpdateRotation() const;
+    void UpdateScale() const;
+    void Moved() {
+        if (dirty_ != kAllDirty) MarkSubtreeMoved();
+    }
+    void MarkSubtreeMoved();
+
+    // Where an object is in its life: being built (by a loader or a copy; no hook runs yet),
+    // alive, a template (data, never alive), dying (Destroy was called; its hooks run in step 10),
+    // dead (its hooks ran; it is freed at the end of the destruction pass).
+    enum class State : std::uint8_t { Constructing, Live, Template, Dying, Dead };
+    bool IsAlive() const { return state_ == State::Live || state_ == State::Dying; }
+
+    // What the world's walks read (state, hierarchy, components) lies together, in the cache
+    // line after the names, where the tween manager also expects the parent.
     World* world_;
+    State state_ = State::Live;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool survivesLoads_ = false;
+    std::uint32_t worldIndex_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     vec3 localPosition_{0.0f};
     quat localRotation_ = kIdentityRotation;
     vec3 localScale_{1.0f};
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool isTemplate_ = false;
-    bool constructing_ = false;
-    bool destroyPending_ = false;
-    bool survivesLoads_ = false;
-    std::size_t worldIndex_ = 0;
-    int rootIndex_ = -1;
+    mutable std::uint8_t dirty_ = kAllDirty;
+    mutable mat4 matrix_{1.0f};
+    mutable quat rotation_ = kIdentityRotation;
+    mutable vec3 scale_{1.0f};
+    mutable mat4 inverse_{1.0f};
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/LoaderAccess.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 
@@ -14,12 +15,15 @@ void Scenes::LoadScene(int index) {
         return;
     }
     if (world_.IsTearingDown()) return;
-    // A load asked for by a hook of the scene being built waits for the next frame: replacing the
-    // scene now would free the component whose hook is running.
-    if (!world_.InFrame() && !replacing_) {
+    // A load asked for by a hook (of the scene being built, or any hook or routine step run outside
+    // a frame) waits for the next frame: replacing the scene now would free the component whose
+    // hook is running.
+    if (!world_.InFrame() && !replacing_ && !world_.IsLocked()) {
         Replace(index);
         return;
     }
+    if (!world_.InFrame())
+        world_.log.Info("LoadScene(" + std::to_string(index) + ") asked for while hooks run: deferred to the next frame");
     DropPendingLoad();
     pendingIndex_ = index;
     pendingDelay_ = 0;
@@ -72,7 +76,7 @@ void Scenes::Update() {
 bool Scenes::Replace(int index) {
     const SceneEntry& entry = list_[static_cast<std::size_t>(index)];
     replacing_ = true;
-    world_.DestroySceneObjectsNow();
+    LoaderAccess::DestroySceneObjectsNow(world_);
     std::vector<std::string> errors;
     const std::size_t rootsBefore = world_.Roots().size();
     const bool ok = entry.build ? entry.build(world_, errors) : true;

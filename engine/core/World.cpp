@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/data/AssetCache.h"
@@ -29,9 +28,15 @@ World::~World() {
     // Every component sees its OnDeactivate and OnDestroy, so that the game's singletons clear
     // their static instances and the next world starts clean.
     tearingDown_ = true;
-    // Last root first: each then leaves the end of the root list, so teardown stays linear, and
-    // the list stays true for hooks that look things up while the world goes.
-    while (!roots_.empty()) DestroyNow(*roots_.back());
+    // Last root first, as many rounds as hooks add roots; the list stays true for hooks that look
+    // things up while the world goes.
+    while (!roots_.empty()) {
+        const std::vector<SceneObject*> roots = roots_;
+        ++destroyDepth_;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
+        --destroyDepth_;
+        FreeDead();
+    }
     assets_.reset();
     // What is left are templates (and objects a hook created during teardown).
     while (!objects_.empty()) {
@@ -51,13 +56,25 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constr
     auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
     SceneObject& ref = *o;
     ref.name = std::move(name);
-    ref.constructing_ = constructing;
-    ref.worldIndex_ = objects_.size();
+    ref.state_ = constructing ? SceneObject::State::Constructing : SceneObject::State::Live;
+    ref.worldIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(o));
-    if (parent) {
+    if (parent && parent->state_ == SceneObject::State::Dead) {
+        // Its parent's hooks ran and it is about to be freed: the new object goes with it.
+        log.Warning("CreateObject " + ref.name + " under " + parent->Path() +
+                    ": the parent is being destroyed, so the new object is destroyed with it");
+        ref.state_ = SceneObject::State::Dead;
+        ref.GetAnchor()->dying = true;
+        dead_.push_back(&ref);
+    } else if (parent) {
         ref.parent_ = parent;
         parent->children_.push_back(&ref);
-        ref.isTemplate_ = parent->isTemplate_;
+        if (parent->IsTemplate()) ref.state_ = SceneObject::State::Template;
+        else if (parent->IsBeingDestroyed()) {
+            // It goes with its parent (the destruction walk finds it); nothing of it runs.
+            ref.state_ = SceneObject::State::Dying;
+            ref.GetAnchor()->dying = true;
+        }
     } else {
         AddRoot(ref);
     }
@@ -66,7 +83,7 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constr
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
     SceneObject& o = NewObject(std::move(name), parent, false);
-    if (!o.isTemplate_) RefreshActivity(o);
+    if (o.state_ == SceneObject::State::Live) RefreshActivity(o);
     return o;
 }
 
@@ -74,8 +91,8 @@ SceneObject& World::CreateTemplate(std::string name) {
     auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
     SceneObject& ref = *o;
     ref.name = std::move(name);
-    ref.isTemplate_ = true;
-    ref.worldIndex_ = objects_.size();
+    ref.state_ = SceneObject::State::Template;
+    ref.worldIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(o));
     return ref;
 }
@@ -86,7 +103,7 @@ void World::TurnIntoTemplate(SceneObject& root) {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        o->isTemplate_ = true;
+        o->state_ = SceneObject::State::Template;
         for (auto* c : o->children_) stack.push_back(c);
     }
 }
@@ -107,31 +124,28 @@ void World::FinishConstruction(SceneObject* const* roots, std::size_t count) {
         while (!stack.empty()) {
             SceneObject* o = stack.back();
             stack.pop_back();
-            o->constructing_ = false;
+            if (o->state_ == SceneObject::State::Constructing) o->state_ = SceneObject::State::Live;
             for (auto* c : o->children_) stack.push_back(c);
         }
-        if (!roots[i]->isTemplate_) live.push_back(roots[i]);
+        if (roots[i]->state_ == SceneObject::State::Live) live.push_back(roots[i]);
     }
     RefreshActivity(live.data(), live.size());
 }
 
-void World::AddRoot(SceneObject& o) {
-    o.rootIndex_ = static_cast<int>(roots_.size());
-    roots_.push_back(&o);
-}
+void World::AddRoot(SceneObject& o) { roots_.push_back(&o); }
 
 void World::RemoveRoot(SceneObject& o) {
-    // Searched from the end: the roots that go are most often the newest (copies, teardown).
+    // Searched from the end: the roots that move under a parent are most often the newest.
+    // (Destroyed roots leave the list together, in FreeDead.)
     auto it = std::find(roots_.rbegin(), roots_.rend(), &o);
     if (it != roots_.rend()) roots_.erase(std::next(it).base());
-    o.rootIndex_ = -1;
 }
 
 SceneObject* World::FindObject(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto* r : roots_)
-        if (r->name == first && !r->destroyPending_)
+        if (r->name == first && !r->IsBeingDestroyed())
             return slash == std::string_view::npos ? r : r->Find(path.substr(slash + 1));
     return nullptr;
 }
@@ -149,7 +163,7 @@ SceneObject& World::CopyTree(const SceneObject& original, SceneObject* parent) {
     std::vector<std::pair<const SceneObject*, std::size_t>> sources{{&original, 0}};
     for (std::size_t i = 0; i < sources.size(); ++i)
         for (auto* child : sources[i].first->children_)
-            if (!child->destroyPending_) sources.push_back({child, i});
+            if (!child->IsBeingDestroyed()) sources.push_back({child, i});
     std::vector<std::pair<const SceneObject*, SceneObject*>> work;
     work.reserve(sources.size());
     SceneObject* copyRoot = nullptr;
@@ -158,7 +172,6 @@ SceneObject& World::CopyTree(const SceneObject& original, SceneObject* parent) {
         SceneObject* dstParent = i == 0 ? parent : work[sources[i].second].second;
         SceneObject& dst = NewObject(src->name, dstParent, true);
         if (i == 0) copyRoot = &dst;
-        dst.isTemplate_ = dstParent ? dstParent->isTemplate_ : false;
         dst.tag = src->tag;
         dst.activeSelf_ = src->activeSelf_;
         dst.localPosition_ = src->localPosition_;
@@ -169,7 +182,7 @@ SceneObject& World::CopyTree(const SceneObject& original, SceneObject* parent) {
     }
     for (auto& [src, dst] : work) {
         for (auto& c : src->components_) {
-            if (c->destroyed_ || !c->type_->create) continue;
+            if (c->IsBeingDestroyed() || !c->type_->create) continue;
             auto copy = c->type_->create();
             Component* raw = copy.get();
             copy->enabled_ = c->enabled_;
@@ -210,13 +223,18 @@ void World::RefreshActivity(SceneObject& o) {
 
 // Two passes: every object's active-in-hierarchy flag is brought up to date first, then the hooks
 // run, parents before children. So a component's OnCreate already sees its whole subtree (and, for
-// a scene load, the whole scene) as active, and finds what it looks up there.
+// a scene load, the whole scene) as active, and finds what it looks up there. A child's component
+// is created only when the walk reaches it; a routine its parent starts on it from OnCreate waits
+// for that (see Component::StartRoutine).
 void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
-    std::vector<std::pair<Ref<SceneObject>, bool>> changed;
+    // The changed objects are kept in a list shared by nested calls (a hook changing activity
+    // again): each call works on its own segment, read by index since nested calls may grow the
+    // list, and cuts the list back to where it began.
+    const std::size_t begin = activityChanges_.size();
     struct Walker {
         std::vector<std::pair<Ref<SceneObject>, bool>>& changed;
         void Walk(SceneObject& o) {
-            if (o.isTemplate_ || o.constructing_) return;
+            if (!o.IsAlive()) return;
             const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
             const bool active = o.activeSelf_ && parentActive;
             if (active != o.activeInHierarchy_) {
@@ -225,33 +243,52 @@ void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
             }
             for (auto* child : o.children_) Walk(*child);
         }
-    } walker{changed};
+    } walker{activityChanges_};
     for (std::size_t i = 0; i < count; ++i) walker.Walk(*roots[i]);
+    const std::size_t end = activityChanges_.size();
+    if (end == begin) return;
 
+    Lock lock(*this);
     std::vector<Ref<Component>> comps;
-    for (auto& [ref, active] : changed) {
-        SceneObject* o = ref.Get();
+    for (std::size_t i = begin; i < end; ++i) {
+        SceneObject* o = activityChanges_[i].first.Get();
+        const bool active = activityChanges_[i].second;
         // A hook earlier in this walk may have changed the object's state again; that call ran
         // the hooks for the new state already.
         if (!o || o->activeInHierarchy_ != active) continue;
+        if (o->components_.empty()) continue;
         comps.clear();
         for (auto& c : o->components_) comps.emplace_back(c.get());
         for (auto& cref : comps) {
             Component* c = cref.Get();
-            if (!c || c->destroyed_ || o->activeInHierarchy_ != active) continue;
+            if (!c || c->stage_ == Component::Stage::Destroyed || o->activeInHierarchy_ != active) continue;
             if (active) ActivateComponent(*c);
             else DeactivateComponent(*c);
         }
     }
+    activityChanges_.resize(begin);
 }
 
 void World::ComponentAttached(Component& c) {
-    if (c.owner_->constructing_ || c.owner_->isTemplate_) return;
-    if (c.owner_->activeInHierarchy_) ActivateComponent(c);
+    SceneObject& o = *c.owner_;
+    if (o.IsBeingDestroyed()) {
+        // Added by a hook of a dying object (or after Destroy was called): it goes with the object
+        // and is never created.
+        log.Warning("AddComponent " + c.type_->name + " on " + o.Path() +
+                    ": the object is being destroyed, so the component is never created");
+        c.stage_ = Component::Stage::Destroyed;
+        c.GetAnchor()->dying = true;
+        return;
+    }
+    if (o.state_ != SceneObject::State::Live) return;
+    if (o.activeInHierarchy_) {
+        Lock lock(*this);
+        ActivateComponent(c);
+    }
 }
 
 void World::CreateComponent(Component& c) {
-    c.created_ = true;
+    c.stage_ = Component::Stage::Created;
     const std::uint32_t hooks = c.type_->hooks;
     if (hooks & kHookFrame) {
         c.frameIndex_ = static_cast<int>(frameList_.size());
@@ -269,22 +306,35 @@ void World::CreateComponent(Component& c) {
         c.firstFrameIndex_ = static_cast<int>(firstFrameList_.size());
         firstFrameList_.push_back(&c);
     } else {
-        c.started_ = true;
+        c.stage_ = Component::Stage::Started;
     }
     c.OnCreate();
 }
 
 void World::ActivateComponent(Component& c) {
-    if (!c.created_) {
+    if (c.stage_ == Component::Stage::Attached) {
         CreateComponent(c);
-        if (c.destroyed_ || !c.owner_->activeInHierarchy_) return;
+        if (!c.Created() || c.IsBeingDestroyed() || !c.owner_->activeInHierarchy_) return;
     }
     UpdateActiveAndEnabled(c);
     if (c.enabled_) c.OnActivate();
+    if (!c.waitingRoutines_.empty()) StartWaitingRoutines(c);
+}
+
+void World::StartWaitingRoutines(Component& c) {
+    auto waiting = std::move(c.waitingRoutines_);
+    c.waitingRoutines_.clear();
+    for (auto& [handle, routine] : waiting) {
+        // OnCreate or OnActivate may have deactivated or destroyed the component already.
+        if (!c.Created() || c.IsBeingDestroyed() || !c.owner_->activeInHierarchy_) break;
+        scheduler.Start(c, std::move(routine), handle.id);
+    }
 }
 
 void World::DeactivateComponent(Component& c) {
-    if (!c.created_) return;
+    // Routines asked for before creation end with the activity that would have run them.
+    c.waitingRoutines_.clear();
+    if (!c.Created()) return;
     const bool wasActive = c.activeAndEnabled_;
     UpdateActiveAndEnabled(c);
     // Routines belong to the object's activity: they end with it.
@@ -293,128 +343,217 @@ void World::DeactivateComponent(Component& c) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
-    if (!c.created_ || !c.owner_->activeInHierarchy_) return;
+    if (!c.Created() || !c.owner_->activeInHierarchy_) return;
     UpdateActiveAndEnabled(c);
+    Lock lock(*this);
     if (c.enabled_) c.OnActivate();
     else c.OnDeactivate();
 }
 
 void World::UpdateActiveAndEnabled(Component& c) {
-    c.activeAndEnabled_ = c.created_ && c.enabled_ && c.owner_->activeInHierarchy_ && !c.destroyed_;
+    c.activeAndEnabled_ = c.Created() && c.enabled_ && c.owner_->activeInHierarchy_;
 }
 
 // ---------------------------------------------------------------- destruction
 
 void World::Destroy(SceneObject& object, float delaySeconds) {
-    if (object.isTemplate_) return;  // templates are data; they go with the asset cache
-    pendingDestroy_.push_back({Ref<SceneObject>(&object), time.time + std::max(0.0f, delaySeconds)});
+    if (object.IsTemplate()) {
+        log.Warning("Destroy of " + object.Path() +
+                    " refused: it is a template (data, freed with the asset cache); destroy its copies instead");
+        return;
+    }
+    if (object.IsBeingDestroyed()) return;
+    if (delaySeconds > 0.0f) {
+        delayedDestroy_.push_back({Ref<SceneObject>(&object), time.time + static_cast<double>(delaySeconds), destroyOrder_++});
+        std::push_heap(delayedDestroy_.begin(), delayedDestroy_.end(), DelayedLater);
+        return;
+    }
+    MarkDying(object);
+    pendingDestroy_.emplace_back(&object);
 }
 
-void World::Destroy(Component& component) { pendingComponentDestroy_.emplace_back(&component); }
+void World::Destroy(Component& component) {
+    if (component.IsBeingDestroyed()) return;
+    MarkDying(component);
+    pendingComponentDestroy_.emplace_back(&component);
+}
+
+void World::MarkDying(SceneObject& root) {
+    // No hook runs here, so the walk may use the shared stack freely.
+    const std::size_t base = walkStack_.size();
+    walkStack_.push_back(&root);
+    while (walkStack_.size() > base) {
+        SceneObject* o = walkStack_.back();
+        walkStack_.pop_back();
+        if (o->state_ == SceneObject::State::Dead) continue;
+        o->state_ = SceneObject::State::Dying;
+        o->GetAnchor()->dying = true;
+        for (auto& c : o->components_) MarkDying(*c);
+        for (auto* child : o->children_) walkStack_.push_back(child);
+    }
+}
+
+void World::MarkDying(Component& c) {
+    if (c.stage_ >= Component::Stage::Dying) return;
+    c.GetAnchor()->dying = true;
+    c.waitingRoutines_.clear();
+    scheduler.StopAll(c);
+    scheduler.CancelInvokes(c);
+    // A component never created has no destruction hooks to run.
+    c.stage_ = c.Created() ? Component::Stage::Dying : Component::Stage::Destroyed;
+}
+
+bool World::DelayedLater(const DelayedDestroy& a, const DelayedDestroy& b) {
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
+}
 
 void World::RunDueDestruction() {
     // Destruction may ask for more destruction (an OnDestroy destroying another object); loop
-    // until nothing due is left.
+    // until nothing due is left. The lists are swapped with scratch lists that keep their
+    // storage, so that a frame with nothing to destroy allocates and moves nothing.
+    ++destroyDepth_;
     for (int round = 0; round < 64; ++round) {
         bool any = false;
-        auto comps = std::move(pendingComponentDestroy_);
-        pendingComponentDestroy_.clear();
-        for (auto& ref : comps)
+        std::swap(pendingComponentDestroy_, componentScratch_);
+        for (auto& ref : componentScratch_)
             if (Component* c = ref.Get()) {
                 DestroyComponentNow(*c);
                 any = true;
             }
-        std::vector<PendingDestroy> keep;
-        auto pending = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        for (auto& p : pending) {
-            SceneObject* o = p.object.Get();
-            if (!o) continue;
-            if (p.due > time.time + Scheduler::kTimeEpsilon) {
-                keep.push_back(std::move(p));
-                continue;
+        componentScratch_.clear();
+        while (!delayedDestroy_.empty() && delayedDestroy_.front().due <= time.time + Scheduler::kTimeEpsilon) {
+            std::pop_heap(delayedDestroy_.begin(), delayedDestroy_.end(), DelayedLater);
+            Ref<SceneObject> ref = std::move(delayedDestroy_.back().object);
+            delayedDestroy_.pop_back();
+            if (SceneObject* o = ref.Get()) {
+                DestroyNow(*o);
+                any = true;
             }
-            DestroyNow(*o);
-            any = true;
         }
-        for (auto& k : keep) pendingDestroy_.push_back(std::move(k));
+        std::swap(pendingDestroy_, destroyScratch_);
+        for (auto& ref : destroyScratch_)
+            if (SceneObject* o = ref.Get()) {
+                DestroyNow(*o);
+                any = true;
+            }
+        destroyScratch_.clear();
         if (!any) break;
     }
+    --destroyDepth_;
+    FreeDead();
     if (listsDirty_) CompactLists();
 }
 
 void World::DestroyNow(SceneObject& o) {
-    if (o.destroyPending_) return;
-    o.destroyPending_ = true;
-    // Leave the hierarchy first so that the subtree is inactive as a whole.
-    if (o.activeInHierarchy_) {
-        o.activeSelf_ = false;
-        o.destroyPending_ = false;  // let the deactivation walk run
-        RefreshActivity(o);
-        o.destroyPending_ = true;
-    }
-    // The hooks of a dying object may add components to it or objects under it; those go too, so
-    // the walk repeats until it finds nothing new.
-    std::vector<SceneObject*> subtree;
-    std::unordered_set<const SceneObject*> seen;
-    for (bool grew = true; grew;) {
-        grew = false;
-        std::vector<SceneObject*> stack{&o};
-        while (!stack.empty()) {
-            SceneObject* obj = stack.back();
-            stack.pop_back();
-            if (seen.insert(obj).second) {
-                subtree.push_back(obj);
-                grew = true;
-            }
-            obj->destroyPending_ = true;
-            for (std::size_t k = 0; k < obj->components_.size(); ++k) {
-                Component* c = obj->components_[k].get();
-                if (c->destroyed_) continue;
-                c->destroyed_ = true;
-                c->activeAndEnabled_ = false;
-                scheduler.StopAll(*c);
-                scheduler.CancelInvokes(*c);
-                if (c->created_) c->OnDestroy();
-                Unlist(*c);
-            }
-            for (auto* child : obj->children_) stack.push_back(child);
+    if (o.state_ == SceneObject::State::Dead) return;
+    ++destroyDepth_;
+    {
+        Lock lock(*this);
+        // Destroy() marked it already; a loader's discard or an unload did not.
+        if (o.state_ != SceneObject::State::Dying) MarkDying(o);
+        // Leave the hierarchy first so that the subtree is inactive as a whole.
+        if (o.activeInHierarchy_) {
+            o.activeSelf_ = false;
+            RefreshActivity(o);
         }
+    }
+    // One walk, parents before children. Each object is dead once reached: a component its own
+    // hooks add is never created, and an object they create under it goes to the dead list at
+    // once (see NewObject); children added to an object not reached yet are reached with it.
+    // The stack is shared with nested walks (a hook destroying something else): this walk uses
+    // what lies above `base`, and nested ones leave it as they found it.
+    const std::size_t base = walkStack_.size();
+    walkStack_.push_back(&o);
+    while (walkStack_.size() > base) {
+        SceneObject* obj = walkStack_.back();
+        walkStack_.pop_back();
+        if (obj->state_ == SceneObject::State::Dead) continue;
+        obj->state_ = SceneObject::State::Dead;
+        obj->GetAnchor()->dying = true;
+        dead_.push_back(obj);
+        for (std::size_t k = 0; k < obj->components_.size(); ++k) {
+            Component* c = obj->components_[k].get();
+            if (c->stage_ == Component::Stage::Destroyed) continue;
+            const bool created = c->Created();
+            c->stage_ = Component::Stage::Destroyed;
+            c->GetAnchor()->dying = true;
+            c->activeAndEnabled_ = false;
+            c->waitingRoutines_.clear();
+            scheduler.StopAll(*c);
+            scheduler.CancelInvokes(*c);
+            if (created) {
+                Lock lock(*this);
+                c->OnDestroy();
+            }
+            Unlist(*c);
+        }
+        for (auto* child : obj->children_) walkStack_.push_back(child);
     }
     if (o.parent_) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &o));
         o.parent_ = nullptr;
-    } else {
-        RemoveRoot(o);
     }
-    // Free children before parents; each object is found by its index in objects_.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        SceneObject* obj = *it;
+    --destroyDepth_;
+    if (destroyDepth_ == 0) FreeDead();
+}
+
+void World::FreeDead() {
+    if (dead_.empty()) return;
+    // Dead roots leave their list in one pass, keeping the order of the others.
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                [](const SceneObject* r) { return r->state_ == SceneObject::State::Dead; }),
+                 roots_.end());
+    // Children before parents; each object is found by its index in objects_.
+    auto dead = std::move(dead_);
+    dead_.clear();
+    // The objects lie all over the heap and a big unload walks more of them than the cache holds:
+    // fetch a few ahead (only a hint).
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = dead.size(); i-- > 0;) {
+        if (i >= kAhead) {
+            const SceneObject* ahead = dead[i - kAhead];
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128, 1);
+        }
+        SceneObject* obj = dead[i];
         const std::size_t index = obj->worldIndex_;
         if (index < objects_.size() && objects_[index].get() == obj) {
             std::unique_ptr<SceneObject> dying = std::move(objects_[index]);
             if (index + 1 != objects_.size()) {
                 objects_[index] = std::move(objects_.back());
-                objects_[index]->worldIndex_ = index;
+                objects_[index]->worldIndex_ = static_cast<std::uint32_t>(index);
             }
             objects_.pop_back();
             dying->children_.clear();
             dying.reset();
         }
     }
+    // Keep the storage for the next pass.
+    if (dead_.empty()) {
+        dead.clear();
+        dead_ = std::move(dead);
+    }
 }
 
 void World::DestroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
-    if (c.activeAndEnabled_) {
-        c.activeAndEnabled_ = false;
-        c.OnDeactivate();
+    if (c.stage_ == Component::Stage::Destroyed) {
+        // Never created: nothing to run, only to remove.
+    } else {
+        const bool created = c.Created();
+        Lock lock(*this);
+        if (c.activeAndEnabled_) {
+            c.activeAndEnabled_ = false;
+            c.OnDeactivate();
+        }
+        c.stage_ = Component::Stage::Destroyed;
+        c.GetAnchor()->dying = true;
+        c.waitingRoutines_.clear();
+        scheduler.StopAll(c);
+        scheduler.CancelInvokes(c);
+        if (created) c.OnDestroy();
     }
-    c.destroyed_ = true;
-    scheduler.StopAll(c);
-    scheduler.CancelInvokes(c);
-    if (c.created_) c.OnDestroy();
     Unlist(c);
     auto& list = c.owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -454,16 +593,42 @@ void World::CompactLists() {
     compact(firstFrameList_, &Component::firstFrameIndex_);
 }
 
+void World::DiscardNow(SceneObject& root) {
+    // A tree that never came to life (being built, or a template) runs no hook and is in no list:
+    // it may go at any time. A live one may be running hooks.
+    if (IsLocked() && root.IsAlive()) {
+        log.Warning("DiscardNow of " + root.Path() +
+                    " refused: the world is running hooks, which may still use it; call Destroy, which frees it at "
+                    "the end of the frame");
+        return;
+    }
+    DestroyNow(root);
+}
+
 void World::DestroySceneObjectsNow() {
-    const auto roots = roots_;
+    if (IsLocked()) {
+        log.Warning("DestroySceneObjectsNow refused: the world is running hooks, which would be freed under "
+                    "them; load a scene with scenes.LoadScene, which replaces the scene at the next frame");
+        return;
+    }
+    // Roots in order; they leave their list together once all their hooks ran, so emptying a
+    // scene is linear in its roots.
+    const std::vector<SceneObject*> roots = roots_;
+    ++destroyDepth_;
     for (auto* r : roots)
         if (!r->survivesLoads_) DestroyNow(*r);
+    --destroyDepth_;
+    FreeDead();
     if (listsDirty_) CompactLists();
 }
 
 // ---------------------------------------------------------------- the frame
 
 void World::Step(float frameTime) {
+    if (inFrame_) {
+        log.Warning("World::Step refused: a frame is already running (Step was called from a hook)");
+        return;
+    }
     inFrame_ = true;
     time.frameCount += 1;
     time.time += static_cast<double>(frameTime);
@@ -471,17 +636,24 @@ void World::Step(float frameTime) {
     time.unscaledDeltaTime = frameTime;
     scheduler.BeginFrame(time.time, time.frameCount);
 
-    ui_->ProcessInput();                    // 1. input
+    {
+        Lock lock(*this);
+        ui_->ProcessInput();                // 1. input
+    }
     scenes.Update();                        // 2. scene loading
-    RunPhysicsSteps(frameTime);             // 3. physics steps and trigger contacts
-    RunFirstFrames();                       // 4. first frames, then frames
-    RunFrameHooks();
-    scheduler.RunDue();                     // 5. routines, then repeating calls
-    tweens_->Advance(frameTime);            // 6. tweens
-    animation_->Update(frameTime);          // 7. animation controllers
-    navigation_->Update(frameTime);         // 8. navigation agents and path followers
-    RunAfterFrameHooks();                   // 9. after frame
-    RunDueDestruction();                    // 10. destruction, then one store commit
+    {
+        Lock lock(*this);
+        RunPhysicsSteps(frameTime);         // 3. physics steps and trigger contacts
+        RunFirstFrames();                   // 4. first frames, then frames
+        RunFrameHooks();
+        scheduler.RunDue();                 // 5. routines, then repeating calls
+        tweens_->Advance(frameTime);        // 6. tweens
+        animation_->Update(frameTime);      // 7. animation controllers
+        navigation_->Update(frameTime);     // 8. navigation agents and path followers
+        RunAfterFrameHooks();               // 9. after frame
+    }
+    RunDueDestruction();                    // 10. destruction, the layout, one store commit
+    ui_->UpdateLayout();
     store_->Commit();
     inFrame_ = false;
 }
@@ -501,7 +673,7 @@ void World::RunPhysicsSteps(float frameTime) {
         const std::size_t n = physicsList_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = physicsList_[i];
-            if (c && c->activeAndEnabled_ && c->started_) c->OnPhysicsStep();
+            if (c && c->IsActiveAndEnabled() && c->Started()) c->OnPhysicsStep();
         }
         physics_->Step(time.fixedDeltaTime);
         time.inPhysicsStep = false;
@@ -518,11 +690,11 @@ void World::RunFirstFrames() {
     bool removed = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = firstFrameList_[i];
-        if (!c || !c->activeAndEnabled_) continue;
+        if (!c || !c->IsActiveAndEnabled()) continue;
         firstFrameList_[i] = nullptr;
         c->firstFrameIndex_ = -1;
         removed = true;
-        c->started_ = true;
+        c->stage_ = Component::Stage::Started;
         c->OnFirstFrame();
     }
     if (removed) listsDirty_ = true;
@@ -533,7 +705,7 @@ void World::RunFrameHooks() {
     for (std::size_t i = 0; i < n; ++i) {
         // Indexed, not iterated: a hook may list new components (they join the next frame).
         Component* c = frameList_[i];
-        if (c && c->activeAndEnabled_ && c->started_) c->OnFrame();
+        if (c && c->IsActiveAndEnabled() && c->Started()) c->OnFrame();
     }
 }
 
@@ -541,7 +713,7 @@ void World::RunAfterFrameHooks() {
     const std::size_t n = afterFrameList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = afterFrameList_[i];
-        if (c && c->activeAndEnabled_ && c->started_) c->OnAfterFrame();
+        if (c && c->IsActiveAndEnabled() && c->Started()) c->OnAfterFrame();
     }
 }
 

@@ -51,7 +51,10 @@ public:
     // The same, placed at a world position and rotation.
     SceneObject& Instantiate(const SceneObject& original, const vec3& position, const quat& rotation,
                              SceneObject* parent = nullptr);
-    // The object leaves at the end of the frame in which `delaySeconds` have passed.
+    // The object leaves at the end of the frame in which `delaySeconds` have passed. Without a
+    // delay, nothing of the object (hooks, routines, repeating calls, tweens, trigger reports,
+    // animation behaviours) runs from this call on but its OnDeactivate and OnDestroy in step 10,
+    // where it is freed.
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
     // The object (a root) stays when another scene is loaded.
@@ -78,6 +81,10 @@ public:
     void Step(float frameTime);
     bool InFrame() const { return inFrame_; }
     bool IsTearingDown() const { return tearingDown_; }
+    // True while the world walks its lists or runs hooks (a frame's passes, an activation, a
+    // destruction, a routine's first step): structural changes that would free or reorder what
+    // is being walked are then deferred or refused, with a warning that says which.
+    bool IsLocked() const { return lockDepth_ > 0; }
 
     // --- services
     Time time;
@@ -96,11 +103,31 @@ public:
     UISystem& UI() { return *ui_; }
     AssetCache& Assets() { return *assets_; }
 
-    // --- for loaders: build a tree under construction, then bring it to life at once
+    // --- building a tree in code (a scene builder): the objects run no hook until the tree is
+    // finished, then come to life at once. What frees or bypasses the lifecycle is for loaders
+    // only (engine/core/LoaderAccess.h).
     SceneObject& NewObjectUnderConstruction(std::string name, SceneObject* parent);
     void FinishConstruction(SceneObject& root);
     // Several roots brought to life together (a scene): every object is active before any hook.
     void FinishConstruction(SceneObject* const* roots, std::size_t count);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend struct LoaderAccess;
+
+    // Holds the world locked for as long as it lives.
+    class Lock {
+    public:
+        explicit Lock(World& w) : world_(w) { ++world_.lockDepth_; }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        ~Lock() { --world_.lockDepth_; }
+
+    private:
+        World& world_;
+    };
+
     // A copy of `original` under construction, for a loader that still has fields to set.
     SceneObject& CopyUnderConstruction(const SceneObject& original, SceneObject* parent) {
         return CopyTree(original, parent);
@@ -108,13 +135,9 @@ public:
     // Makes a tree under construction (a copy) into a template: data, never alive.
     void TurnIntoTemplate(SceneObject& root);
     // Removes a tree that never came to life (a load that failed, a template going away).
-    void DiscardNow(SceneObject& root) { DestroyNow(root); }
+    void DiscardNow(SceneObject& root);
     // Destroys every root not marked to survive loads, at once (scene replacement only).
     void DestroySceneObjectsNow();
-
-private:
-    friend class SceneObject;
-    friend class Component;
 
     SceneObject& NewObject(std::string name, SceneObject* parent, bool constructing);
     void AddRoot(SceneObject& o);
@@ -136,8 +159,16 @@ private:
     void RunFrameHooks();
     void RunAfterFrameHooks();
     void RunDueDestruction();
+    // Marks the subtree (or the component) as being destroyed: from now on nothing of it runs.
+    void MarkDying(SceneObject& o);
+    void MarkDying(Component& c);
+    // Runs the destruction hooks of the subtree and leaves it for FreeDead, which runs once the
+    // outermost destruction is over, so that hooks never see freed objects and roots leave their
+    // list in one pass.
     void DestroyNow(SceneObject& o);
+    void FreeDead();
     void DestroyComponentNow(Component& c);
+    void StartWaitingRoutines(Component& c);
     void Unlist(Component& c);
     void CompactLists();
 
@@ -149,12 +180,27 @@ private:
     std::vector<Component*> firstFrameList_;
     bool listsDirty_ = false;
 
-    struct PendingDestroy {
+    // Destroys asked for without delay, in call order, and with a delay, in a heap by due time
+    // (then call order), so that a frame looks at the earliest only.
+    struct DelayedDestroy {
         Ref<SceneObject> object;
         double due;
+        std::uint64_t order;
     };
-    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<Ref<SceneObject>> pendingDestroy_;
+    std::vector<Ref<SceneObject>> destroyScratch_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    static bool DelayedLater(const DelayedDestroy& a, const DelayedDestroy& b);
+    std::uint64_t destroyOrder_ = 0;
     std::vector<Ref<Component>> pendingComponentDestroy_;
+    std::vector<Ref<Component>> componentScratch_;
+    // Objects whose destruction hooks ran, parents before children, waiting to be freed.
+    std::vector<SceneObject*> dead_;
+    // Working lists of the activity and destruction walks, shared by nested calls (see there).
+    std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
+    std::vector<SceneObject*> walkStack_;
+    int destroyDepth_ = 0;
+    int lockDepth_ = 0;
 
     double physicsAccumulator_ = 0.0;
     bool inFrame_ = false;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/LoaderAccess.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneFiles.h"
 
@@ -29,7 +30,7 @@ AssetCache::~AssetCache() {
     for (auto& [file, asset] : assets_)
         if (asset) asset->OnUnloaded();
     for (auto& [file, t] : templates_)
-        if (t) world_.DiscardNow(*t);
+        if (t) LoaderAccess::DiscardNow(world_, *t);
 }
 
 std::string AssetCache::FullPath(const std::string& file) const {

@@ -4,7 +4,6 @@ namespace engine {
 
 void RegisterEngineTypes() {
     static const bool once = [] {
-        RegisterCoreTypes();
         RegisterPhysicsTypes();
         RegisterTweenTypes();
         RegisterUITypes();
@@ -15,7 +14,5 @@ void RegisterEngineTypes() {
     }();
     (void)once;
 }
-
-void RegisterCoreTypes() {}
 
 }  // namespace engine

@@ -7,7 +7,6 @@ namespace engine {
 void RegisterEngineTypes();
 
 // Each module registers its own types.
-void RegisterCoreTypes();
 void RegisterPhysicsTypes();
 void RegisterTweenTypes();
 void RegisterUITypes();

@@ -12,9 +12,14 @@ struct LoadError {
     std::string place;
     std::string message;
 
-    std::string ToString() const { return file + ": " + (place.empty() ? "/" : place) + ": " + message; }
+    // "file: /place: message", control characters shown as \u00XX escapes: names and keys come from
+    // the file, and a NUL or a line break in them would cut or split the printed line.
+    std::string ToString() const;
 };
 
 std::string JoinErrors(const std::vector<LoadError>& errors);
+
+// `text` with its control characters (NUL, line breaks, escape, DEL) written as \u00XX.
+std::string PrintableText(const std::string& text);
 
 }  // namespace engine

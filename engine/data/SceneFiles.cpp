@@ -1,17 +1,17 @@
 #include "engine/data/SceneFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <functional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/data/JsonText.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/LoaderAccess.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 
@@ -19,43 +19,71 @@ namespace engine {
 
 using nlohmann::json;
 
-std::string JoinErrors(const std::vector<LoadError>& errors) {
-    std::string out;
-    for (const auto& e : errors) out += e.ToString() + "\n";
-    return out;
-}
-
 namespace {
 
-// Parses one file; a parse error is reported with the line and column nlohmann gives.
+// Reads and parses one file; a parse error is reported with the line and column nlohmann gives.
 bool ReadJson(const std::string& fullPath, const std::string& file, json& out, std::vector<LoadError>& errors) {
-    std::ifstream in(fullPath);
-    if (!in) {
-        errors.push_back({file, "", "cannot open " + fullPath});
-        return false;
-    }
-    try {
-        out = json::parse(in);
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", std::string("not valid JSON: ") + e.what()});
+    std::string text;
+    std::string error;
+    if (!ReadTextFile(fullPath, text, error) || !ParseJson(text, out, error)) {
+        errors.push_back({file, "", error});
         return false;
     }
     return true;
 }
 
-// A handle whose target is known only once the whole file has been built.
+// How to reach a field's storage from its owner, step by step. A pending handle keeps this rather
+// than an address: a later entry of the file may grow or shrink a list on the way (and free the
+// storage an address would point into).
+struct FieldPath {
+    struct Step {
+        const FieldInfo* field;
+        // kSelf: the field itself (inside the owner or the record reached so far); otherwise the
+        // element of the list field reached so far.
+        std::size_t element;
+    };
+    static constexpr std::size_t kSelf = static_cast<std::size_t>(-1);
+
+    void* owner = nullptr;  // a component's or an asset's Object base
+    std::vector<Step> steps;
+
+    FieldPath Then(const FieldInfo* field, std::size_t element = kSelf) const {
+        FieldPath next = *this;
+        next.steps.push_back({field, element});
+        return next;
+    }
+    // Null when a list on the way no longer has the element.
+    void* Address() const {
+        void* at = owner;
+        for (const Step& step : steps) {
+            if (step.element == kSelf) {
+                at = step.field->address(at);
+            } else {
+                if (step.element >= step.field->listSize(at)) return nullptr;
+                at = step.field->listAt(at, step.element);
+            }
+        }
+        return at;
+    }
+};
+
+// A handle whose target is known only once the whole file has been built. The value points into
+// the parsed document, which outlives the resolving: values are never copied (a copy recurses per
+// level of nesting).
 struct PendingRef {
     const FieldInfo* field;
-    void* address;
-    json value;
+    FieldPath path;
+    const json* value;
     std::string place;
 };
 
 struct PendingCall {
-    CallList* list;
-    json value;
+    FieldPath path;
+    const json* value;
     std::string place;
 };
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class FileLoader {
 public:
@@ -89,9 +117,9 @@ public:
                 Error(place + "/template", "missing template " + t.get<std::string>());
                 return nullptr;
             }
-            o = &world_.CopyUnderConstruction(*tmpl, parent);
+            o = &LoaderAccess::CopyUnderConstruction(world_, *tmpl, parent);
             // A template made from another template is still a template.
-            if (templateMode_ && !parent) world_.TurnIntoTemplate(*o);
+            if (templateMode_ && !parent) LoaderAccess::TurnIntoTemplate(world_, *o);
         } else if (templateMode_ && !parent) {
             o = &world_.CreateTemplate("");
             o->name = "";
@@ -99,12 +127,14 @@ public:
             o = &world_.NewObjectUnderConstruction("", parent);
         }
         if (!root_) root_ = o;
-        ApplyObject(*o, spec, place);
+        ApplyObject(*o, spec, place, spec.contains("template"));
         return o;
     }
 
-    // Sets what the entry says on an existing object (a new one, or a template copy it overrides).
-    void ApplyObject(SceneObject& o, const json& spec, const std::string& place) {
+    // Sets what the entry says on an object: a new one, or (`overriding`) a template copy or one of
+    // its children. Only there does a named child or a component of a type the template has change
+    // what the template made; anywhere else every entry makes its own child and component.
+    void ApplyObject(SceneObject& o, const json& spec, const std::string& place, bool overriding) {
         if (auto it = spec.find("name"); it != spec.end()) {
             if (it->is_string()) o.name = it->get<std::string>();
             else Error(place + "/name", "expected a string, got " + JsonTypeName(*it));
@@ -140,8 +170,12 @@ public:
             if (!it->is_array()) {
                 Error(place + "/components", "expected an array, got " + JsonTypeName(*it));
             } else {
+                std::vector<Component*> fromTemplate;
+                if (overriding)
+                    for (const auto& c : o.Components()) fromTemplate.push_back(c.get());
+                std::vector<Component*> overridden;
                 for (std::size_t i = 0; i < it->size(); ++i)
-                    BuildComponent(o, (*it)[i], place + "/components/" + std::to_string(i));
+                    BuildComponent(o, (*it)[i], place + "/components/" + std::to_string(i), fromTemplate, overridden);
             }
         }
         if (auto it = spec.find("children"); it != spec.end()) {
@@ -152,23 +186,49 @@ public:
                 Error(place + "/children", "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
             } else {
                 ++depth_;
+                std::vector<SceneObject*> fromTemplate;
+                if (overriding) fromTemplate = o.Children();
+                std::vector<SceneObject*> overridden;
                 for (std::size_t i = 0; i < it->size(); ++i) {
                     const json& child = (*it)[i];
                     const std::string childPlace = place + "/children/" + std::to_string(i);
-                    // A child named like one the template already has overrides it.
                     SceneObject* existing = nullptr;
-                    if (child.is_object() && !child.contains("template") && child.contains("name") &&
-                        child["name"].is_string())
-                        existing = o.Find(child["name"].get<std::string>());
-                    if (existing && existing->Parent() == &o) ApplyObject(*existing, child, childPlace);
-                    else BuildObject(child, childPlace, &o);
+                    if (overriding && child.is_object() && !child.contains("template") && child.contains("name") &&
+                        child["name"].is_string()) {
+                        // A child named like one the template has overrides it.
+                        const std::string name = child["name"].get<std::string>();
+                        int sameName = 0;
+                        for (SceneObject* c : fromTemplate)
+                            if (c->name == name) {
+                                existing = c;
+                                ++sameName;
+                            }
+                        if (sameName > 1) {
+                            Error(childPlace + "/name", "the template has " + std::to_string(sameName) +
+                                                            " children named " + Quoted(name) +
+                                                            "; an override cannot tell which it changes");
+                            continue;
+                        }
+                        if (existing && std::find(overridden.begin(), overridden.end(), existing) != overridden.end()) {
+                            Error(childPlace + "/name", "the template's child " + Quoted(name) +
+                                                            " is overridden a second time");
+                            continue;
+                        }
+                    }
+                    if (existing) {
+                        overridden.push_back(existing);
+                        ApplyObject(*existing, child, childPlace, true);
+                    } else {
+                        BuildObject(child, childPlace, &o);
+                    }
                 }
                 --depth_;
             }
         }
     }
 
-    void BuildComponent(SceneObject& o, const json& spec, const std::string& place) {
+    void BuildComponent(SceneObject& o, const json& spec, const std::string& place,
+                        const std::vector<Component*>& fromTemplate, std::vector<Component*>& overridden) {
         if (!spec.is_object()) {
             Error(place, "expected an object, got " + JsonTypeName(spec));
             return;
@@ -184,14 +244,26 @@ public:
             Error(place + "/type", "unknown component type \"" + typeName + "\"");
             return;
         }
-        // On a template copy, a component of a type the object already has is overridden.
+        // On a template copy, a component of a type the template gave the object is overridden.
         Component* c = nullptr;
-        for (auto& existing : o.Components())
+        int sameType = 0;
+        for (Component* existing : fromTemplate)
             if (&existing->Type() == type) {
-                c = existing.get();
-                break;
+                c = existing;
+                ++sameType;
             }
-        if (!c) {
+        if (sameType > 1) {
+            Error(place + "/type", "the template has " + std::to_string(sameType) + " " + typeName +
+                                       " components; an override cannot tell which it changes");
+            return;
+        }
+        if (c) {
+            if (std::find(overridden.begin(), overridden.end(), c) != overridden.end()) {
+                Error(place + "/type", "the template's " + typeName + " component is overridden a second time");
+                return;
+            }
+            overridden.push_back(c);
+        } else {
             if (!type->create) {
                 Error(place + "/type", "component type \"" + typeName + "\" cannot be created");
                 return;
@@ -217,14 +289,14 @@ public:
             }
             if (NamesFileForAssetField(*f, *it)) {
                 if (const FieldInfo* target = type->FindField(f->orAssetField)) {
-                    ReadField(*target, FieldAddress(*target, c), *it, fieldPlace);
+                    ReadField(*target, FieldAddress(*target, c), *it, fieldPlace, OwnerPath(c).Then(target));
                     if (f->kind == FieldKind::Enum) {
                         f->setEnum(FieldAddress(*f, c), f->orAssetEnumValue);
                         continue;
                     }
                 }
             }
-            ReadField(*f, FieldAddress(*f, c), *it, fieldPlace);
+            ReadField(*f, FieldAddress(*f, c), *it, fieldPlace, OwnerPath(c).Then(f));
         }
     }
 
@@ -235,8 +307,15 @@ public:
         return s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0;
     }
 
-    // Reads a value into a field; handles and call lists wait for ResolveAll.
-    void ReadField(const FieldInfo& f, void* address, const json& v, const std::string& place) {
+    static FieldPath OwnerPath(Object* owner) {
+        FieldPath path;
+        path.owner = static_cast<void*>(owner);
+        return path;
+    }
+
+    // Reads a value into a field at `address`, which `path` leads to; handles and call lists wait
+    // for ResolveAll.
+    void ReadField(const FieldInfo& f, void* address, const json& v, const std::string& place, const FieldPath& path) {
         auto expect = [&](bool ok) {
             if (!ok) Error(place, std::string("expected ") + FieldKindName(f.kind) + ", got " + JsonTypeName(v));
             return ok;
@@ -257,21 +336,25 @@ public:
             *static_cast<int*>(address) = out;
             break;
         }
-        case FieldKind::Float:
+        case FieldKind::Float: {
             if (!expect(v.is_number())) break;
-            if (!std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > std::numeric_limits<float>::max()) {
+            float out = 0.0f;
+            if (!JsonToFloat(v, out)) {
                 Error(place, "number out of range");
                 break;
             }
-            *static_cast<float*>(address) = v.get<float>();
+            *static_cast<float*>(address) = out;
             break;
+        }
         case FieldKind::String:
             if (expect(v.is_string())) *static_cast<std::string*>(address) = v.get<std::string>();
             break;
-        case FieldKind::Vec2:
-            if (expect(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()))
-                *static_cast<vec2*>(address) = vec2(v[0].get<float>(), v[1].get<float>());
+        case FieldKind::Vec2: {
+            if (!expect(v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())) break;
+            float out[2];
+            if (ReadNumbers(v, place, out, 2)) *static_cast<vec2*>(address) = vec2(out[0], out[1]);
             break;
+        }
         case FieldKind::Vec3: {
             vec3 out;
             if (ReadVec3(v, place, out)) *static_cast<vec3*>(address) = out;
@@ -284,8 +367,7 @@ public:
         }
         case FieldKind::Color: {
             vec4 out;
-            if (ReadColor(v, out)) *static_cast<vec4*>(address) = out;
-            else expect(false);
+            if (ReadColor(v, place, out)) *static_cast<vec4*>(address) = out;
             break;
         }
         case FieldKind::Enum:
@@ -312,7 +394,7 @@ public:
         case FieldKind::ComponentRef:
             if (v.is_null()) break;
             if (expect(v.is_string() || (f.kind == FieldKind::ComponentRef && v.is_object())))
-                refs_.push_back({&f, address, v, place});
+                refs_.push_back({&f, path, &v, place});
             break;
         case FieldKind::AssetRef: {
             if (v.is_null()) break;
@@ -326,13 +408,13 @@ public:
             break;
         }
         case FieldKind::CallList:
-            if (expect(v.is_array())) calls_.push_back({static_cast<CallList*>(address), v, place});
+            if (expect(v.is_array())) calls_.push_back({path, &v, place});
             break;
         case FieldKind::List:
             if (!expect(v.is_array())) break;
             f.listResize(address, v.size());
             for (std::size_t i = 0; i < v.size(); ++i)
-                ReadField(*f.element, f.listAt(address, i), v[i], place + "/" + std::to_string(i));
+                ReadField(*f.element, f.listAt(address, i), v[i], place + "/" + std::to_string(i), path.Then(&f, i));
             break;
         case FieldKind::Record:
             if (!expect(v.is_object())) break;
@@ -341,7 +423,9 @@ public:
                 for (const auto& candidate : f.record->fields)
                     if (candidate.name == it.key()) sub = &candidate;
                 if (!sub) Error(place + "/" + JsonPointerEscape(it.key()), "unknown field of " + f.name);
-                else ReadField(*sub, sub->address(address), *it, place + "/" + JsonPointerEscape(it.key()));
+                else
+                    ReadField(*sub, sub->address(address), *it, place + "/" + JsonPointerEscape(it.key()),
+                              path.Then(sub));
             }
             break;
         }
@@ -376,36 +460,76 @@ private:
         return true;
     }
 
+    // The numbers of an array already known to hold `count` numbers, each within float range.
+    bool ReadNumbers(const json& v, const std::string& place, float* out, std::size_t count) {
+        bool ok = true;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!JsonToFloat(v[i], out[i])) {
+                Error(place + "/" + std::to_string(i), "number out of range");
+                ok = false;
+            }
+        return ok;
+    }
+
     bool ReadVec3(const json& v, const std::string& place, vec3& out) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
             Error(place, "expected an array of 3 numbers, got " + JsonTypeName(v));
             return false;
         }
-        out = vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        float xyz[3];
+        if (!ReadNumbers(v, place, xyz, 3)) return false;
+        out = vec3(xyz[0], xyz[1], xyz[2]);
         return true;
     }
 
-    static bool ReadColor(const json& v, vec4& out) {
-        if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-            for (auto& x : v)
-                if (!x.is_number()) return false;
-            out = vec4(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f);
-            return true;
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // [r, g, b] or [r, g, b, a] with each channel from 0 to 1, or "#rrggbb" / "#rrggbbaa" in hex digits.
+    bool ReadColor(const json& v, const std::string& place, vec4& out) {
+        const std::string expected = std::string("expected ") + FieldKindName(FieldKind::Color);
+        if (v.is_array()) {
+            if (v.size() != 3 && v.size() != 4) {
+                Error(place, expected + ", got an array of " + std::to_string(v.size()));
+                return false;
+            }
+            float c[4] = {0, 0, 0, 1};
+            bool ok = true;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const std::string at = place + "/" + std::to_string(i);
+                if (!v[i].is_number()) {
+                    Error(at, "expected a number, got " + JsonTypeName(v[i]));
+                    ok = false;
+                } else if (!JsonToFloat(v[i], c[i]) || !(c[i] >= 0.0f && c[i] <= 1.0f)) {
+                    Error(at, "a colour channel is from 0 to 1, got " + v[i].dump());
+                    ok = false;
+                }
+            }
+            if (ok) out = vec4(c[0], c[1], c[2], c[3]);
+            return ok;
         }
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
-            if (s.size() != 7 && s.size() != 9) return false;
-            if (s[0] != '#') return false;
+            bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
             float c[4] = {0, 0, 0, 1};
-            for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-                unsigned value = 0;
-                std::istringstream hex(s.substr(i + 1, 2));
-                if (!(hex >> std::hex >> value)) return false;
-                c[i / 2] = static_cast<float>(value) / 255.0f;
+            for (std::size_t i = 1; ok && i + 1 < s.size(); i += 2) {
+                const int high = HexDigit(s[i]);
+                const int low = HexDigit(s[i + 1]);
+                ok = high >= 0 && low >= 0;
+                c[i / 2] = static_cast<float>(high * 16 + low) / 255.0f;
+            }
+            if (!ok) {
+                Error(place, expected + ", got " + Quoted(s));
+                return false;
             }
             out = vec4(c[0], c[1], c[2], c[3]);
             return true;
         }
+        Error(place, expected + ", got " + JsonTypeName(v));
         return false;
     }
 
@@ -433,24 +557,27 @@ private:
     }
 
     void ResolveRef(PendingRef& r) {
-        auto& ref = *static_cast<RefBase*>(r.address);
+        void* address = r.path.Address();
+        if (!address) return;  // the list that held it was shortened by a later entry
+        auto& ref = *static_cast<RefBase*>(address);
+        const json& value = *r.value;
         if (r.field->kind == FieldKind::ObjectRef) {
-            if (SceneObject* o = FindByPath(r.value.get<std::string>(), r.place)) ref.SetObject(o);
+            if (SceneObject* o = FindByPath(value.get<std::string>(), r.place)) ref.SetObject(o);
             return;
         }
         std::string path;
         std::string typeName;
-        if (r.value.is_string()) {
-            path = r.value.get<std::string>();
+        if (value.is_string()) {
+            path = value.get<std::string>();
         } else {
-            auto o = r.value.find("object");
-            auto c = r.value.find("component");
-            if (o == r.value.end() || !o->is_string() || (c != r.value.end() && !c->is_string())) {
+            auto o = value.find("object");
+            auto c = value.find("component");
+            if (o == value.end() || !o->is_string() || (c != value.end() && !c->is_string())) {
                 Error(r.place, "expected {\"object\": path, \"component\": type}");
                 return;
             }
             path = o->get<std::string>();
-            if (c != r.value.end()) typeName = c->get<std::string>();
+            if (c != value.end()) typeName = c->get<std::string>();
         }
         SceneObject* o = FindByPath(path, r.place);
         if (!o) return;
@@ -472,8 +599,10 @@ private:
     }
 
     void ResolveCalls(PendingCall& p) {
-        for (std::size_t i = 0; i < p.value.size(); ++i) {
-            const json& v = p.value[i];
+        auto* list = static_cast<CallList*>(p.path.Address());
+        if (!list) return;
+        for (std::size_t i = 0; i < p.value->size(); ++i) {
+            const json& v = (*p.value)[i];
             const std::string place = p.place + "/" + std::to_string(i);
             if (!v.is_object() || !v.contains("object") || !v["object"].is_string() || !v.contains("method") ||
                 !v["method"].is_string()) {
@@ -481,7 +610,7 @@ private:
                 continue;
             }
             if (NamesAssetFile(v["object"].get<std::string>())) {
-                ResolveAssetCall(p, v, place);
+                ResolveAssetCall(*list, v, place);
                 continue;
             }
             SceneObject* o = FindByPath(v["object"].get<std::string>(), place + "/object");
@@ -497,9 +626,13 @@ private:
                 const std::string typeName = v["component"].get<std::string>();
                 const ComponentType* type = TypeRegistry::Instance().FindComponent(typeName);
                 Component* target = nullptr;
+                // The first of its type, as a component handle and GetComponent find it.
                 if (type)
                     for (auto& c : o->Components())
-                        if (&c->Type() == type) target = c.get();
+                        if (&c->Type() == type) {
+                            target = c.get();
+                            break;
+                        }
                 if (!target) {
                     Error(place + "/component", "object has no component \"" + typeName + "\"");
                     continue;
@@ -519,7 +652,7 @@ private:
                 }
             }
             if (!ReadArg(call, v, place)) continue;
-            p.list->calls.push_back(std::move(call));
+            list->calls.push_back(std::move(call));
         }
     }
 
@@ -533,7 +666,7 @@ private:
         return doc.is_object() && doc.contains("type") && doc["type"].is_string() && !doc.contains("components");
     }
 
-    void ResolveAssetCall(PendingCall& p, const json& v, const std::string& place) {
+    void ResolveAssetCall(CallList& list, const json& v, const std::string& place) {
         const std::string path = v["object"].get<std::string>();
         auto asset = world_.Assets().LoadAsset(path, errors);
         if (!asset) {
@@ -554,7 +687,7 @@ private:
         }
         if (!ReadArg(call, v, place)) return;
         call.asset = std::move(asset);
-        p.list->calls.push_back(std::move(call));
+        list.calls.push_back(std::move(call));
     }
 
     bool ReadArg(Call& call, const json& v, const std::string& place) {
@@ -574,10 +707,7 @@ private:
         switch (kind) {
         case CallArg::Kind::Bool: ok = a.is_boolean() && (call.arg.b = a.get<bool>(), true); break;
         case CallArg::Kind::Int: ok = a.is_number_integer() && ReadInt(a, call.arg.i); break;
-        case CallArg::Kind::Float:
-            ok = a.is_number() && std::isfinite(a.get<double>()) &&
-                 std::fabs(a.get<double>()) <= std::numeric_limits<float>::max() && (call.arg.f = a.get<float>(), true);
-            break;
+        case CallArg::Kind::Float: ok = JsonToFloat(a, call.arg.f); break;
         case CallArg::Kind::String: ok = a.is_string() && (call.arg.s = a.get<std::string>(), true); break;
         case CallArg::Kind::None: break;
         }
@@ -613,7 +743,7 @@ bool BuildScene(World& world, const std::string& file, std::vector<LoadError>& e
             built.push_back(o);
     loader.ResolveAll();
     if (!loader.errors.empty()) {
-        for (auto* o : built) world.DiscardNow(*o);
+        for (auto* o : built) LoaderAccess::DiscardNow(world, *o);
         errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
         return false;
     }
@@ -634,7 +764,7 @@ bool CheckScene(World& world, const std::string& file, std::vector<LoadError>& e
     const std::size_t errorsBefore = errors.size();
     const bool ok = BuildScene(world, file, errors);
     const auto roots = world.Roots();
-    for (std::size_t i = rootsBefore; i < roots.size(); ++i) world.DiscardNow(*roots[i]);
+    for (std::size_t i = rootsBefore; i < roots.size(); ++i) LoaderAccess::DiscardNow(world, *roots[i]);
     return ok && errors.size() == errorsBefore;
 }
 
@@ -645,6 +775,8 @@ bool LoadSceneList(World& world, const std::string& file, std::vector<LoadError>
         errors.push_back({file, "", "a scene list is an object with a \"scenes\" array of scene files"});
         return false;
     }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "scenes") errors.push_back({file, "/" + JsonPointerEscape(it.key()), "unknown key of a scene list"});
     std::vector<SceneEntry> list;
     const json& scenes = doc["scenes"];
     for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -653,6 +785,10 @@ bool LoadSceneList(World& world, const std::string& file, std::vector<LoadError>
             continue;
         }
         const std::string scene = scenes[i].get<std::string>();
+        if (scene.empty()) {
+            errors.push_back({file, "/scenes/" + std::to_string(i), "expected a scene file, got an empty string"});
+            continue;
+        }
         list.push_back({scene, JsonScene(scene)});
     }
     if (list.empty()) errors.push_back({file, "/scenes", "the scene list is empty"});
@@ -668,7 +804,7 @@ SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<Lo
     SceneObject* root = loader.BuildObject(doc, "", nullptr);
     loader.ResolveAll();
     if (!loader.errors.empty()) {
-        if (root) world.DiscardNow(*root);
+        if (root) LoaderAccess::DiscardNow(world, *root);
         errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
         return nullptr;
     }
@@ -720,7 +856,9 @@ std::shared_ptr<Asset> BuildJsonAsset(World& world, const std::string& file, std
                 continue;
             }
         }
-        loader.ReadField(*f, FieldAddress(*f, asset.get()), *it, "/" + JsonPointerEscape(it.key()));
+        Object* owner = asset.get();
+        loader.ReadField(*f, FieldAddress(*f, owner), *it, "/" + JsonPointerEscape(it.key()),
+                         FileLoader::OwnerPath(owner).Then(f));
     }
     loader.ResolveAll();
     errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());

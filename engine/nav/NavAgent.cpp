@@ -40,7 +40,12 @@ void NavAgent::Describe(Fields<NavAgent>& f) {
 
 bool NavAgent::SetDestination(const vec3& target) {
     if (!IsActiveAndEnabled()) return false;
-    if (hasDestination_ && glm::distance(target, destination_) < kSameDestination) return true;
+    // Paths are planar, so only the ground position tells destinations apart: a target bobbing in
+    // height is the same destination, and asks for no new path.
+    if (hasDestination_ && Distance2D(target, destination_) < kSameDestination) {
+        destination_.y = target.y;
+        return true;
+    }
     destination_ = target;
     hasDestination_ = true;
     pathPending_ = true;

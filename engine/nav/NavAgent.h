@@ -32,8 +32,9 @@ public:
     static void Describe(Fields<NavAgent>& f);
 
     // Asks for a path to `target` (computed at the next step 8). The same point as the current
-    // destination changes nothing, not even after arrival: the path is kept. A disabled or
-    // inactive agent refuses (false).
+    // destination changes nothing, not even after arrival: the path is kept. Points are compared
+    // on the ground plane (x and z), as paths are planar; a new height alone is kept as the
+    // destination's but starts no search. A disabled or inactive agent refuses (false).
     bool SetDestination(const vec3& target);
     const vec3& Destination() const { return destination_; }
 

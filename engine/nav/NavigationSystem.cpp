@@ -188,7 +188,7 @@ void NavigationSystem::UpdateAgents(float dt) {
     bodies_.clear();
     for (auto& ref : agents_) {
         NavAgent* a = ref.Get();
-        if (!a) continue;
+        if (!a || a->IsBeingDestroyed()) continue;
         vec3 position = a->Owner().Position();
         if (a->needsPlacement_) {
             a->needsPlacement_ = false;
@@ -426,17 +426,25 @@ bool NavigationSystem::DestinationTaken(std::size_t i) const {
 void NavigationSystem::UpdateFollowers(float dt) {
     // Callbacks run after every follower has moved, from a list of their own: they may start,
     // stop or destroy followers freely.
-    std::vector<Ref<PathFollower>> completed;
+    completedFollowers_.clear();
     for (auto& ref : followers_) {
         PathFollower* f = ref.Get();
-        if (f && f->Advance(dt) && f->onComplete) completed.emplace_back(f);
+        if (!f || f->IsBeingDestroyed()) continue;
+        const int laps = f->Advance(dt);
+        if (laps > 0 && f->onComplete) completedFollowers_.push_back({Ref<PathFollower>(f), laps});
     }
-    for (auto& ref : completed) {
-        PathFollower* f = ref.Get();
-        if (!f || !f->onComplete) continue;
-        const std::function<void()> fn = f->onComplete;
-        fn();
+    // A call may destroy or stop any follower, so each is looked up again before each call; one
+    // stopped by its own call hears of no further laps.
+    for (std::size_t i = 0; i < completedFollowers_.size(); ++i) {
+        const Ref<PathFollower> ref = completedFollowers_[i].follower;
+        for (int lap = 0; lap < completedFollowers_[i].laps; ++lap) {
+            PathFollower* f = ref.Get();
+            if (!f || f->IsBeingDestroyed() || !f->onComplete || (lap > 0 && !f->playing)) break;
+            const std::function<void()> fn = f->onComplete;
+            fn();
+        }
     }
+    completedFollowers_.clear();
 }
 
 } // namespace engine

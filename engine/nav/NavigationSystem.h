@@ -100,6 +100,11 @@ private:
     std::vector<int> bucketHead_;
     std::vector<int> bucketNext_;
     std::vector<vec3> rejoin_;
+    struct Completion {
+        Ref<PathFollower> follower;
+        int laps;
+    };
+    std::vector<Completion> completedFollowers_;
 };
 
 } // namespace engine

@@ -3,6 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -26,6 +29,8 @@ void PathFollower::Describe(Fields<PathFollower>& f) {
 
 void PathFollower::Restart() {
     distanceTravelled = 0.0f;
+    shownTravelled_ = 0.0f;
+    travelled_ = 0.0;
     playing = true;
 }
 
@@ -66,34 +71,44 @@ void PathFollower::TakeUpRoute() {
     }
 }
 
-bool PathFollower::Advance(float dt) {
-    if (!playing) return false;
+int PathFollower::Advance(float dt) {
+    if (!playing) return 0;
     const Polyline& route = Route();
-    if (route.Empty()) return false;
-    const float length = route.Length();
-    const float before = distanceTravelled;
-    distanceTravelled += speed * dt;
-    bool completed = false;
-    float along = 0.0f;
-    if (length <= 0.0f) {
-        along = 0.0f;
+    if (route.Empty()) return 0;
+    if (distanceTravelled != shownTravelled_) travelled_ = distanceTravelled; // set from outside
+    const double length = route.Length();
+    const double before = travelled_;
+    travelled_ += static_cast<double>(speed) * static_cast<double>(dt);
+    // The margin of summed frame times, as a distance at this speed.
+    const double margin = std::abs(static_cast<double>(speed)) * TweenManager::kTimeEpsilon;
+    int completed = 0;
+    double along = 0.0;
+    if (length <= 0.0) {
+        // Nothing to travel: the end is where it starts.
+        travelled_ = 0.0;
+        playing = false;
+        completed = 1;
     } else if (endOfPath == PathEnd::Loop) {
-        const float lap = std::floor(distanceTravelled / length);
-        completed = lap != std::floor(before / length);
-        along = distanceTravelled - lap * length;
+        const double lapsBefore = std::floor((before + margin) / length);
+        const double laps = std::floor((travelled_ + margin) / length);
+        // Bounded, as animation events are, so that a broken frame time cannot call without end.
+        if (laps > lapsBefore) completed = static_cast<int>(std::min(laps - lapsBefore, 1000.0));
+        along = std::max(0.0, travelled_ - laps * length);
     } else {
-        if (distanceTravelled >= length) {
-            distanceTravelled = length;
+        if (travelled_ + margin >= length) {
+            travelled_ = length;
             playing = false;
-            completed = true;
-        } else if (distanceTravelled < 0.0f) {
-            distanceTravelled = 0.0f;
+            completed = 1;
+        } else if (travelled_ < 0.0) {
+            travelled_ = 0.0;
         }
-        along = distanceTravelled;
+        along = travelled_;
     }
+    distanceTravelled = static_cast<float>(travelled_);
+    shownTravelled_ = distanceTravelled;
     SceneObject& o = Owner();
-    o.SetPosition(route.PointAt(along));
-    if (faceAlongPath && length > 0.0f) o.SetRotation(LookRotation(route.DirectionAt(along)));
+    o.SetPosition(route.PointAt(static_cast<float>(along)));
+    if (faceAlongPath && length > 0.0) o.SetRotation(LookRotation(route.DirectionAt(static_cast<float>(along))));
     return completed;
 }
 

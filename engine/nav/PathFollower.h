@@ -43,7 +43,11 @@ public:
     float distanceTravelled = 0.0f;
 
     // Runs after the step in which the end is reached: once when stopping there, at every lap
-    // when looping. (Set in code; copies of the object do not carry it.)
+    // when looping (as many times as laps ended in that step, at most 1000). The end
+    // counts as reached within the time margin that tweens and waits use, so a route of 20 units
+    // at 3 per second completes in the same frame as a 20/3-second tween started with it. A
+    // route without length completes in its first step and stops, whatever endOfPath says:
+    // there is no lap to run. (Set in code; copies of the object do not carry it.)
     std::function<void()> onComplete;
 
     static void Describe(Fields<PathFollower>& f);
@@ -68,9 +72,15 @@ protected:
 private:
     friend class NavigationSystem;
 
-    // Step 8; answers true when the end was reached in this step.
-    bool Advance(float dt);
+    // Step 8; answers how many times the end was reached in this step (laps when looping).
+    int Advance(float dt);
     void TakeUpRoute();
+
+    // The distance summed in double precision, so that the end is met on the frame its time says;
+    // distanceTravelled shows it in float. A write to distanceTravelled from outside is noticed
+    // as a difference from what the last step left there.
+    double travelled_ = 0.0;
+    float shownTravelled_ = 0.0f;
 
     Polyline route_;
     std::shared_ptr<Path> routeAsset_;

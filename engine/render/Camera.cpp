@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/CameraRegistry.h"
+#include "engine/ui/UISystem.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,15 +26,15 @@ void Camera::Describe(Fields<Camera>& f) {
 }
 
 Camera* Camera::Main(World& world) {
-    std::vector<Camera*> cameras;
-    for (SceneObject* root : world.Roots()) {
-        if (!root->ActiveInHierarchy()) continue;
-        cameras.clear();
-        root->GetComponentsInChildren(cameras);
-        for (Camera* c : cameras)
-            if (c->isMain && c->IsActiveAndEnabled()) return c;
-    }
-    return nullptr;
+    return world.UI().Cameras().Main(world);
+}
+
+void Camera::OnActivate() {
+    GetWorld().UI().Cameras().Add(*this);
+}
+
+void Camera::OnDeactivate() {
+    GetWorld().UI().Cameras().Remove(*this);
 }
 
 vec3 Camera::WorldToScreenPoint(const vec3& worldPoint, const vec2& screenSize) const {

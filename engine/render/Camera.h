@@ -22,8 +22,8 @@ public:
     static void Describe(Fields<Camera>& f);
 
     // The first active, enabled camera marked isMain in the loaded scenes (roots in order, each
-    // depth-first), or null. A set-up look-up: keep the answer in a Ref rather than asking every
-    // frame.
+    // depth-first), or null. Cheap enough for every frame: it reads the world's list of active
+    // cameras, not the scene.
     static Camera* Main(World& world);
 
     vec3 WorldToScreenPoint(const vec3& worldPoint, const vec2& screenSize) const;
@@ -36,6 +36,10 @@ public:
     // For the front-end: world to OpenGL eye space (looking down -Z), and eye to clip space.
     mat4 ViewMatrix() const;
     mat4 ProjectionMatrix(float aspect) const;
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
 };
 
 } // namespace engine

@@ -15,7 +15,6 @@ void CameraBrain::Describe(Fields<CameraBrain>& f) {
 }
 
 void CameraBrain::Register(VirtualCamera& camera) {
-    camera.activation_ = ++nextActivation_;
     for (const auto& r : cameras_)
         if (r.Get() == &camera) return;
     cameras_.emplace_back(&camera);

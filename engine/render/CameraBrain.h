@@ -29,7 +29,8 @@ public:
     float BlendProgress() const;
 
     // Virtual cameras announce themselves as they activate; the brain also gathers those already
-    // active when it activates itself.
+    // active when it activates itself. Ties of priority go by the order in which the cameras
+    // activated, which each takes from the world as it does.
     void Register(VirtualCamera& camera);
     // Picks the live camera and moves the main camera now (also what happens every frame).
     void Refresh();
@@ -44,7 +45,6 @@ private:
     CameraState Current() const;
 
     std::vector<Ref<VirtualCamera>> cameras_;
-    std::uint64_t nextActivation_ = 0;
     Ref<VirtualCamera> live_;
     bool blending_ = false;
     CameraState blendFrom_;

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/CameraBrain.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -27,6 +28,9 @@ CameraState VirtualCamera::State() const {
 }
 
 void VirtualCamera::OnActivate() {
+    // Stamped by the world, not by a brain: cameras active before the brain was made keep the
+    // order in which they came.
+    activation_ = GetWorld().UI().Cameras().NextActivation();
     if (CameraBrain* brain = GetWorld().FindFirst<CameraBrain>()) brain->Register(*this);
 }
 

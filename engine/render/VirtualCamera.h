@@ -19,7 +19,8 @@ struct CameraState {
 };
 
 // A candidate view for the main camera. Of the active, enabled virtual cameras the one with the
-// highest priority is live (a tie goes to the one that became active last); the camera brain moves
+// highest priority is live (a tie goes to the one that became active last, whether before or after
+// the brain itself); the camera brain moves
 // the main camera to it. With a follow target it stands at the target's position plus
 // followOffset (world axes), otherwise at its own object; with a look-at target it faces that
 // target's position, otherwise it keeps its own object's rotation.

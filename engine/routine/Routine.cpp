@@ -62,7 +62,10 @@ coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     coro::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
-        if (p.state) p.state->current = p.continuation;
+        if (p.state) {
+            p.state->current = p.continuation;
+            if (p.owner && p.owner != p.state->owner) p.state->scheduler->LeaveNested(*p.state, *p.owner);
+        }
         return p.continuation;
     }
     if (p.state) p.state->finished = true;
@@ -71,9 +74,18 @@ coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 
 coro::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
     promise_type& child = handle_.promise();
-    child.state = caller.promise().state;
+    RoutineState* s = caller.promise().state;
+    child.state = s;
     child.continuation = caller;
-    if (child.state) child.state->current = handle_;
+    if (s) {
+        if (child.owner && child.owner != s->owner && !s->scheduler->EnterNested(*s, *child.owner)) {
+            // The nested routine's component cannot run it: the chain ends here, once the caller
+            // has suspended (its frame, and the unstarted nested one with it, are then destroyed).
+            s->stopped = true;
+            return coro::noop_coroutine();
+        }
+        s->current = handle_;
+    }
     return handle_;
 }
 

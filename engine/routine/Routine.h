@@ -3,23 +3,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/routine/Coroutine.h"
 
 namespace engine {
 
 class Scheduler;
+class Component;
 struct RoutineState;
 
 // A timed routine: a coroutine that waits a frame or some seconds between its steps.
 // Started with Component::StartRoutine, it belongs to that component. Another routine may
-// `co_await` one as a nested step; the nested routine then runs as part of its caller.
+// `co_await` one as a nested step; the nested routine then runs as part of its caller. A nested
+// routine that is a member of another component (`co_await other->Sub()`) makes the whole chain
+// belong to that component too while it runs: the chain ends when either is deactivated or
+// destroyed, so no frame ever resumes on a freed component.
 class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
         coro::coroutine_handle<> continuation;
+        // The component whose member function made this frame (null for a free function or a
+        // lambda): the frame's code may use it, so it must be alive while the frame runs.
+        Component* owner = nullptr;
+
+        promise_type() = default;
+        // A coroutine's promise is offered the coroutine's arguments, and a member function's
+        // object first: that is how a frame learns which component it belongs to.
+        // (g++ deduces Self as a reference type here, hence remove_cvref.)
+        template <class Self, class... Args>
+        explicit promise_type(Self& self, Args&&...) {
+            if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>)
+                owner = const_cast<Component*>(static_cast<const Component*>(&self));
+        }
 
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -70,7 +89,10 @@ struct RoutineState {
     enum class Wake { Frame, Time, Condition };
 
     std::uint64_t id = 0;
-    class Component* owner = nullptr;
+    Component* owner = nullptr;
+    // Owners of nested frames other than `owner`, innermost last (a component may appear more
+    // than once); the routine is listed with each of them while their frames run.
+    std::vector<Component*> nestedOwners;
     Scheduler* scheduler = nullptr;
     coro::coroutine_handle<> root;
     coro::coroutine_handle<> current;

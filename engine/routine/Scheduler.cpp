@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -11,19 +13,28 @@ Scheduler::~Scheduler() {
         if (s->root) s->root.destroy();
 }
 
-RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
+RoutineHandle Scheduler::Start(Component& owner, Routine routine, std::uint64_t id) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     std::unique_ptr<RoutineState> state;
     if (!freeStates_.empty()) {
         state = std::move(freeStates_.back());
         freeStates_.pop_back();
-        *state = RoutineState{};
+        // Field by field: the record keeps its lists' storage for the next routine.
+        RoutineState& r = *state;
+        r.nestedOwners.clear();
+        r.wake = RoutineState::Wake::Frame;
+        r.wakeTime = 0.0;
+        r.suspendedFrame = 0;
+        r.condition = nullptr;
+        r.running = false;
+        r.finished = false;
+        r.stopped = false;
     } else {
         state = std::make_unique<RoutineState>();
     }
     RoutineState& s = *state;
-    s.id = nextId_++;
+    s.id = id ? id : nextId_++;
     s.owner = &owner;
     s.scheduler = this;
     s.root = h;
@@ -42,23 +53,53 @@ void Scheduler::Resume(RoutineState& s) {
     if (s.finished || s.stopped) Finish(s);
 }
 
-// Ends a routine: its frame (and any nested routine's) is destroyed, never resumed again.
+// Ends a routine: its frame (and any nested routine's) is destroyed, never resumed again. A
+// routine that is running (it stopped itself, or its step destroyed its owner) leaves its owners
+// at once, since they may be freed before the step returns; its frame goes once it suspends.
 void Scheduler::Finish(RoutineState& s) {
-    if (s.running) {
-        s.stopped = true;  // destroyed once the running step suspends
-        return;
-    }
+    s.stopped = true;
+    Detach(s);
+    needsCompact_ = true;
+    if (s.running) return;
     if (s.root) {
         s.root.destroy();
         s.root = {};
     }
-    s.stopped = true;
-    if (s.owner) {
-        auto& list = s.owner->routines_;
+}
+
+void Scheduler::Detach(RoutineState& s) {
+    auto unlist = [&s](Component& c) {
+        auto& list = c.routines_;
         list.erase(std::remove(list.begin(), list.end(), &s), list.end());
-        s.owner = nullptr;
+    };
+    if (s.owner) unlist(*s.owner);
+    s.owner = nullptr;
+    for (Component* c : s.nestedOwners) unlist(*c);
+    s.nestedOwners.clear();
+}
+
+bool Scheduler::EnterNested(RoutineState& s, Component& owner) {
+    if (s.stopped) return false;
+    if (!owner.IsActiveAndEnabled() && (owner.IsBeingDestroyed() || !owner.Owner().ActiveInHierarchy())) {
+        owner.GetWorld().log.Warning("a routine awaited a routine of " + owner.Type().name + " on " +
+                                     owner.Owner().Path() +
+                                     ", which is inactive or being destroyed: the awaiting routine ends");
+        return false;
     }
-    needsCompact_ = true;
+    if (std::find(s.nestedOwners.begin(), s.nestedOwners.end(), &owner) == s.nestedOwners.end())
+        owner.routines_.push_back(&s);
+    s.nestedOwners.push_back(&owner);
+    return true;
+}
+
+void Scheduler::LeaveNested(RoutineState& s, Component& owner) {
+    auto it = std::find(s.nestedOwners.rbegin(), s.nestedOwners.rend(), &owner);
+    if (it == s.nestedOwners.rend()) return;  // the chain was detached already
+    s.nestedOwners.erase(std::next(it).base());
+    if (std::find(s.nestedOwners.begin(), s.nestedOwners.end(), &owner) == s.nestedOwners.end()) {
+        auto& list = owner.routines_;
+        list.erase(std::remove(list.begin(), list.end(), &s), list.end());
+    }
 }
 
 void Scheduler::Stop(Component& owner, RoutineHandle handle) {
@@ -128,10 +169,9 @@ void Scheduler::RunDue() {
             e.cancelled = true;
             needsCompact_ = true;
         }
-        if (owner && owner->IsActiveAndEnabled()) {
-            auto fn = e.fn;  // the call may cancel its own entry
-            fn();
-        }
+        // Called in place: cancelling (even its own entry) only marks entries, which are freed
+        // in Compact, after this pass.
+        if (owner && owner->IsActiveAndEnabled()) e.fn();
         if (e.cancelled && e.owner) {
             auto& list = e.owner->invokes_;
             list.erase(std::remove(list.begin(), list.end(), &e), list.end());

@@ -40,9 +40,18 @@ public:
         frame_ = frame;
     }
 
-    RoutineHandle Start(Component& owner, Routine routine);
+    // `id` is one given by NewId earlier (a routine asked for before its component was created),
+    // or 0 for a new one.
+    RoutineHandle Start(Component& owner, Routine routine, std::uint64_t id = 0);
+    std::uint64_t NewId() { return nextId_++; }
     void Stop(Component& owner, RoutineHandle handle);
+    // Ends every routine of `owner`, and every chain in which one of its routines is nested.
     void StopAll(Component& owner);
+
+    // A routine chain awaits a routine of another component / that routine returned. Entering
+    // fails (with a warning) when that component cannot run routines (inactive, being destroyed).
+    bool EnterNested(RoutineState& s, Component& owner);
+    void LeaveNested(RoutineState& s, Component& owner);
 
     std::uint64_t AddInvoke(Component& owner, std::function<void()> fn, float delay, float period);
     void CancelInvokes(Component& owner);
@@ -56,6 +65,7 @@ public:
 private:
     void Resume(RoutineState& s);
     void Finish(RoutineState& s);
+    void Detach(RoutineState& s);
     void Compact();
 
     double now_ = 0.0;

@@ -1,7 +1,7 @@
 #include "engine/store/MemoryStore.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -10,6 +10,17 @@ static_assert(std::variant_size_v<store_detail::Value> == 4 &&
               "store_detail::Value alternatives must follow ProgressStore::Type");
 
 namespace store_detail {
+
+namespace {
+
+// The float's bits (std::bit_cast's job; the browser toolchain's library does not have it yet).
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
 
 bool AssignInt(Value& slot, int value) {
     if (const int* current = std::get_if<int>(&slot); current && *current == value) {
@@ -21,7 +32,7 @@ bool AssignInt(Value& slot, int value) {
 
 bool AssignFloat(Value& slot, float value) {
     if (const float* current = std::get_if<float>(&slot);
-        current && std::bit_cast<std::uint32_t>(*current) == std::bit_cast<std::uint32_t>(value)) {
+        current && Bits(*current) == Bits(value)) {
         return false;
     }
     slot = value;

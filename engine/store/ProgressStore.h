@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ public:
     virtual void Commit() = 0;
     // Commits and waits until the disk holds everything (pause, quit).
     virtual void Flush() = 0;
+
+    // Where notices about the saved values go, one line each (a value bounded on read, see
+    // SavedValue.h); standard error while unset. They are about the player's data, so the world's
+    // log switch, which a game may turn off, does not silence them.
+    using NoticeFn = std::function<void(const std::string&)>;
+    void SetNotices(NoticeFn notices) { notices_ = std::move(notices); }
+    void Notice(const std::string& line) const;
+
+private:
+    NoticeFn notices_;
 };
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #include "engine/store/SqliteStore.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -19,6 +22,8 @@ namespace fs = std::filesystem;
 
 // "FPRG" in the database header: tells our file from any other SQLite database.
 constexpr int kApplicationId = 0x46505247;
+// How long the frame's commit waits for the checkpoint thread's locks before giving up on this frame.
+constexpr int kFrameBusyMilliseconds = 2;
 // Raised with any change to the table; a file of another version is not ours to interpret.
 constexpr int kFormatVersion = 1;
 
@@ -89,6 +94,111 @@ bool MoveAside(const std::string& path, std::string* movedTo, std::string* why) 
     }
     *movedTo = target;
     return true;
+}
+
+// What the first 100 bytes of a database file say, checked before SQLite sees the file. SQLite
+// takes a file shorter than its header for a new, empty database and writes over it, and it
+// answers a plain error, not "damaged", for a schema format it does not know: either would lose or
+// keep refusing a save that should be moved aside. Empty when the header is fine or cannot be read
+// (a read error is not about the content, and SQLite reports it in its own words).
+std::string HeaderProblem(const std::string& path) {
+    const std::uintmax_t size = SizeOf(path);
+    if (size == 0) {
+        return {};
+    }
+    unsigned char header[100] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return {};
+    }
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    static const char kMagic[] = "SQLite format 3";  // and its terminating NUL: 16 bytes
+    if (got < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        return "is not an SQLite database (" + std::to_string(size) + " bytes, without an SQLite header)";
+    }
+    const std::uint32_t schemaFormat = (std::uint32_t{header[44]} << 24) | (std::uint32_t{header[45]} << 16) |
+                                       (std::uint32_t{header[46]} << 8) | std::uint32_t{header[47]};
+    // 0 stands for a database whose schema is still empty (its first table may wait in the WAL).
+    if (schemaFormat > 4) {
+        return "has an unsupported schema format (" + std::to_string(schemaFormat) + " in its header)";
+    }
+    return {};
+}
+
+// True for text that is valid UTF-8 (what the game writes); SQLite stores any bytes it is given.
+bool IsUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xc2 && c <= 0xdf) {
+            extra = 1;
+            code = c & 0x1fu;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            extra = 2;
+            code = c & 0x0fu;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            extra = 3;
+            code = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0u) != 0x80u) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3fu);
+        }
+        // Overlong forms, UTF-16 surrogates and code points beyond U+10FFFF.
+        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10ffff ||
+            (code >= 0xd800 && code <= 0xdfff)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Bytes outside printable ASCII as \xHH, for naming a key that may not be text.
+std::string EscapedBytes(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '"') {
+            out += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            out += escape;
+        }
+    }
+    return out;
+}
+
+// A path as the file name of an SQLite URI ("file:..."), where ?, # and % have meanings.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(byte));
+            out += escape;
+        }
+    }
+    return out;
 }
 
 // SQLite's own wording (a failed integrity check, say) may span lines; the caller prints one.
@@ -213,6 +323,14 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     if (!movedTo.empty()) {
         out = OneLine("progress store: " + path + " " + why + "; moved it to " + movedTo +
                       " and started with no saved progress");
+    } else if (!store->invalidText_.empty()) {
+        std::string keys;
+        for (const std::string& key : store->invalidText_) {
+            keys += (keys.empty() ? "\"" : ", \"") + EscapedBytes(key) + "\"";
+        }
+        out = "progress store: " + path + " holds text that is not valid UTF-8 in " +
+              std::to_string(store->invalidText_.size()) + " key(s) (" + keys +
+              "); those values are ignored and the game uses its defaults";
     }
     return store;
 }
@@ -236,19 +354,41 @@ SqliteStore::~SqliteStore() {
 
 bool SqliteStore::ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
                            std::string* why) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        *why = "is not a regular file";
+        return false;
+    }
     if (SizeOf(path) == 0) {
         *why = "is empty";
         return false;
     }
+    if (const std::string header = HeaderProblem(path); !header.empty()) {
+        *why = header;
+        return false;
+    }
+    // A save no game has open is read as an immutable file: no lock, no -shm or -wal made beside it.
+    // One with a log or a journal is read through them, as the game would; that never writes either.
+    const bool inUse = Exists(path + "-wal") || Exists(path + "-shm");
+    const bool journal = SizeOf(path + "-journal") > 0;
     SqliteStore store(path, SqliteStoreOptions{});
-    const int rc = sqlite3_open_v2(path.c_str(), &store.db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string name = inUse || journal ? path : "file:" + UriPath(path) + "?immutable=1";
+    const int rc = sqlite3_open_v2(name.c_str(), &store.db_,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (inUse || journal ? 0 : SQLITE_OPEN_URI),
+                                   nullptr);
     if (rc != SQLITE_OK) {
         *why = std::string("cannot be opened (") + (store.db_ ? sqlite3_errmsg(store.db_) : sqlite3_errstr(rc)) + ")";
         store.CloseConnection();
         return false;
     }
+    sqlite3_extended_result_codes(store.db_, 1);
     sqlite3_db_config(store.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const bool ok = store.Validate(why) == Outcome::Ready && store.ReadRows(why) == Outcome::Ready;
+    bool ok = store.Validate(why, false) == Outcome::Ready && store.ReadRows(why, true) == Outcome::Ready;
+    if (!ok && journal && why->find("readonly") != std::string::npos) {
+        *why = "has an unfinished transaction in its -journal file, which the game settles when it next opens "
+               "the save (reading it here would mean writing)";
+    }
     if (ok)
         for (const auto& [key, slot] : store.values_)
             if (slot.value.index() != 0) out.emplace_back(key, slot.value);
@@ -267,6 +407,10 @@ SqliteStore::Outcome SqliteStore::Load(std::string* why) {
         *why = "has a write-ahead log but no database";
         return Outcome::Unreadable;
     }
+    if (std::string header = HeaderProblem(path_); !header.empty()) {
+        *why = std::move(header);
+        return Outcome::Unreadable;
+    }
 
     const int rc = sqlite3_open_v2(path_.c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -279,9 +423,9 @@ SqliteStore::Outcome SqliteStore::Load(std::string* why) {
     // Until the file is known to be ours, closing must leave it exactly as found, WAL included.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    Outcome outcome = Validate(why);
+    Outcome outcome = Validate(why, true);
     if (outcome == Outcome::Ready) {
-        outcome = ReadRows(why);
+        outcome = ReadRows(why, false);
     }
     if (outcome == Outcome::Ready && !Configure(why)) {
         outcome = Outcome::Failed;
@@ -294,12 +438,20 @@ SqliteStore::Outcome SqliteStore::Load(std::string* why) {
     return outcome;
 }
 
-SqliteStore::Outcome SqliteStore::Validate(std::string* why) {
+SqliteStore::Outcome SqliteStore::Validate(std::string* why, bool mayCreate) {
     // Only damage to the content makes a file unreadable; anything else (permissions, another process
     // holding it, I/O) may pass, and moving a good file aside for it would hide the player's progress.
     auto problem = [&](int rc) {
         switch (rc & 0xff) {
         case SQLITE_NOTADB: *why = "is not an SQLite database"; return Outcome::Unreadable;
+        case SQLITE_ERROR:
+            // What SQLite says of a schema format newer than it knows (the header check sees most).
+            if (std::strcmp(sqlite3_errmsg(db_), "unsupported file format") == 0) {
+                *why = "has an unsupported file format";
+                return Outcome::Unreadable;
+            }
+            *why = std::string("cannot be read (") + sqlite3_errmsg(db_) + ")";
+            return Outcome::Failed;
         case SQLITE_CORRUPT:
             *why = std::string("is damaged (") + sqlite3_errmsg(db_) + ")";
             return Outcome::Unreadable;
@@ -336,6 +488,10 @@ SqliteStore::Outcome SqliteStore::Validate(std::string* why) {
         }
     }
 
+    if (applicationId == 0 && version == 0 && schema.empty() && !mayCreate) {
+        *why = "holds no progress store (an empty database)";
+        return Outcome::Unreadable;
+    }
     if (applicationId == 0 && version == 0 && schema.empty()) {
         // A new file, or one whose creation was cut short: one transaction makes it ours.
         const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
@@ -378,10 +534,12 @@ SqliteStore::Outcome SqliteStore::Validate(std::string* why) {
     return Outcome::Ready;
 }
 
-SqliteStore::Outcome SqliteStore::ReadRows(std::string* why) {
+SqliteStore::Outcome SqliteStore::ReadRows(std::string* why, bool keepInvalidText) {
+    invalidText_.clear();
     Query rows(db_, "SELECT key, value FROM progress");
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
+        std::string key = Text(*rows, 0);
         store_detail::Value value;
         switch (sqlite3_column_type(*rows, 1)) {
         case SQLITE_INTEGER: {
@@ -393,7 +551,16 @@ SqliteStore::Outcome SqliteStore::ReadRows(std::string* why) {
             value = static_cast<int>(number);
             break;
         }
-        case SQLITE_FLOAT: value = static_cast<float>(sqlite3_column_double(*rows, 1)); break;
+        case SQLITE_FLOAT: {
+            // Beyond float range the conversion is undefined; the store writes only floats, so such a
+            // REAL is damage, kept as the infinity of its sign for the reader to bound.
+            const double real = sqlite3_column_double(*rows, 1);
+            const float inf = std::numeric_limits<float>::infinity();
+            value = std::fabs(real) <= static_cast<double>(std::numeric_limits<float>::max())
+                        ? static_cast<float>(real)
+                        : (real > 0 ? inf : -inf);
+            break;
+        }
         case SQLITE_TEXT: value = Text(*rows, 1); break;
         case SQLITE_NULL:
             // SQLite turns a bound NaN into NULL, and a NaN is the only float that comes back this way.
@@ -401,7 +568,15 @@ SqliteStore::Outcome SqliteStore::ReadRows(std::string* why) {
             break;
         default: *why = "holds a blob, which this store never writes"; return Outcome::Unreadable;
         }
-        values_.emplace_hint(values_.end(), Text(*rows, 0), Slot{std::move(value), false});
+        // A flipped byte in a text passes SQLite's checks; the game would show it, and a JSON dump fail on it.
+        const std::string* text = std::get_if<std::string>(&value);
+        if (!IsUtf8(key) || (text && !IsUtf8(*text))) {
+            invalidText_.push_back(key);
+            if (!keepInvalidText) {
+                continue;
+            }
+        }
+        values_.emplace_hint(values_.end(), std::move(key), Slot{std::move(value), false});
         ++liveKeys_;
     }
     if (rc != SQLITE_DONE) {
@@ -429,6 +604,10 @@ bool SqliteStore::Configure(std::string* why) {
         *why = std::string("cannot be configured (") + sqlite3_errmsg(db_) + ")";
         return false;
     }
+    // The checkpoint thread holds the WAL's locks for moments at a time; a frame that meets one waits
+    // it out (at most a couple of milliseconds) rather than failing to save. A real hold on the
+    // database by another writer still fails the commit, which then retries next frame.
+    sqlite3_busy_timeout(db_, kFrameBusyMilliseconds);
     // Replaces SQLite's automatic checkpoint, which would run on this connection, on the frame thread.
     sqlite3_wal_hook(db_, &SqliteStore::OnWalCommit, this);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -623,7 +802,15 @@ void SqliteStore::Commit() {
         return;
     }
     std::string why;
-    if (!WritePending(&why)) {
+    // Contention with the checkpoint thread that outlasts the busy handler, or a snapshot the
+    // checkpoint moved under the transaction, gives BUSY: the transaction was rolled back whole, and
+    // one more try at once succeeds.
+    int code = SQLITE_OK;
+    bool written = WritePending(&why, &code);
+    if (!written && (code & 0xff) == SQLITE_BUSY) {
+        written = WritePending(&why, &code);
+    }
+    if (!written) {
         lastError_ = "progress store: could not save progress to " + path_ + " (" + why + "); keeping " +
                      std::to_string(pending_.size()) + " changes in memory and retrying every frame";
         Log(&reportedCommitError_, why, lastError_);
@@ -641,7 +828,7 @@ void SqliteStore::Commit() {
     reportedCommitError_.clear();
 }
 
-bool SqliteStore::WritePending(std::string* why) {
+bool SqliteStore::WritePending(std::string* why, int* code) {
     int rc = StepOnce(begin_);
     batch_.clear();
     for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it) {
@@ -685,6 +872,7 @@ bool SqliteStore::WritePending(std::string* why) {
         return true;
     }
     *why = sqlite3_errmsg(db_);
+    *code = sqlite3_extended_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) {
         StepOnce(rollback_);
     }
@@ -744,6 +932,7 @@ void SqliteStore::CountWalFrames(int frames) {
 
 void SqliteStore::CheckpointLoop() {
     std::uint64_t framesAtCheckpoint = framesWritten_.load(std::memory_order_relaxed);
+    bool owed = false; // the last passive checkpoint was put off: the clock alone tries again
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         const bool asked = wake_.wait_for(lock, options_.checkpointInterval, [this] {
@@ -757,7 +946,7 @@ void SqliteStore::CheckpointLoop() {
         checkpointDue_ = false;
         const std::uint64_t written = framesWritten_.load(std::memory_order_relaxed);
         // Woken by the clock alone: worth it only for frames the game wrote and then went quiet.
-        if (!asked && written == framesAtCheckpoint) {
+        if (!asked && written == framesAtCheckpoint && !owed) {
             continue;
         }
         framesAtCheckpoint = written;
@@ -767,7 +956,11 @@ void SqliteStore::CheckpointLoop() {
         const int rc = sqlite3_wal_checkpoint_v2(
             checkpointDb_, nullptr, flush ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
             nullptr);
-        const std::string error = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(checkpointDb_);
+        // A passive checkpoint that meets the frame's commit answers BUSY: nothing is wrong, the
+        // frames it could not copy wait for the next one, which the next commit asks for.
+        const bool later = rc == SQLITE_BUSY && !flush;
+        const std::string error = rc == SQLITE_OK || later ? std::string() : sqlite3_errmsg(checkpointDb_);
+        owed = later;
         checkpoints_.fetch_add(1, std::memory_order_relaxed);
 
         lock.lock();

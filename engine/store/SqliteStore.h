@@ -44,14 +44,17 @@ public:
 
     // Opens or creates the store at `path`, creating missing directories. A file that is not a readable
     // progress store is moved aside to a new name and a fresh store takes its place; `message` (may be null)
-    // then receives one line saying what was wrong and where the old file went, and is empty otherwise.
+    // then receives one line saying what was wrong and where the old file went. Values whose text is not
+    // valid UTF-8 are ignored, with one line naming their keys. `message` is empty otherwise.
     // Answers null, with the reason in `message`, only when no store can be had at `path` at all.
     static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* message);
     static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* message,
                                              const SqliteStoreOptions& options);
 
     // Reads every key of a store file without changing it (nothing is created, moved or
-    // checkpointed). False, with the reason in `why`, when the file is not a readable store.
+    // checkpointed; a save no game has open is read as immutable, so not even a -shm appears).
+    // False, with the reason in `why`, when the file is not a readable store. Text that is not
+    // valid UTF-8 is given as it is, where Open ignores it.
     static bool ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
                          std::string* why);
 
@@ -102,8 +105,10 @@ private:
     SqliteStore(std::string path, const SqliteStoreOptions& options);
 
     Outcome Load(std::string* why);
-    Outcome Validate(std::string* why);
-    Outcome ReadRows(std::string* why);
+    // A read-only reader (`mayCreate` false) calls an empty database unreadable instead of making it a store.
+    Outcome Validate(std::string* why, bool mayCreate);
+    // Rows whose key or text is not valid UTF-8 are named in invalidText_, and kept only if asked.
+    Outcome ReadRows(std::string* why, bool keepInvalidText);
     bool Configure(std::string* why);
     bool StartCheckpointer(std::string* why);
     void StopCheckpointer();
@@ -112,7 +117,8 @@ private:
     const store_detail::Value* Find(std::string_view key) const;
     Map::iterator SlotFor(std::string_view key);
     void Changed(Map::iterator slot, bool wasLive);
-    bool WritePending(std::string* why);
+    // False with the reason and SQLite's extended result code; the transaction is then rolled back.
+    bool WritePending(std::string* why, int* code);
     // Logs `line` unless `why` is what `reported` already holds, so a lasting fault is told once.
     void Log(std::string* reported, const std::string& why, const std::string& line);
     void TakeCheckpointerError();
@@ -124,6 +130,7 @@ private:
     std::string path_;
     SqliteStoreOptions options_;
     Map values_;
+    std::vector<std::string> invalidText_;
     std::vector<Map::iterator> pending_;
     std::size_t liveKeys_ = 0;
 

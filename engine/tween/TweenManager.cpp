@@ -238,7 +238,7 @@ const TweenManager::Slot* TweenManager::Find(std::uint32_t index, std::uint32_t 
 bool TweenManager::IsActive(std::uint32_t index, std::uint32_t generation) const {
     const Slot* s = Find(index, generation);
     if (!s || (s->flags & kDead)) return false;
-    if (s->target.IsAssigned() && !s->target.GetObject()) return false;
+    if (s->target.IsAssigned() && !s->target.LiveObject()) return false;
     if (s->kind == Kind::Sequence)
         return const_cast<TweenManager*>(this)->SequenceTargetsAlive(ids_[index].slot);
     return true;
@@ -270,7 +270,7 @@ void TweenManager::KillChildren(std::uint32_t sequenceSlot) {
 void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
     Slot& s = slots_[slotIndex];
     if (s.flags & kDead) return;
-    Object* target = s.target.GetObject();
+    Object* target = s.target.LiveObject();
     if (s.target.IsAssigned() && !target) complete = false; // its target is gone: end silently
     if (s.kind == Kind::Sequence) {
         if (complete) {
@@ -308,12 +308,19 @@ void TweenManager::KillSlot(std::uint32_t slotIndex, bool complete) {
 int TweenManager::Kill(const Ref<Object>& target, bool complete) {
     const Object* o = target.Get();
     if (!o) return 0;
+    // An object's tweens include those of values its components own (a colour, a fill amount).
+    const bool object = dynamic_cast<const SceneObject*>(o) != nullptr;
     int count = 0;
     // A completion call may add tweens; those are not the ones asked for.
     const std::size_t n = slots_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Slot& s = slots_[i];
-        if ((s.flags & (kDead | kOwned)) || s.target.GetObject() != o) continue;
+        if (s.flags & (kDead | kOwned)) continue;
+        const Object* t = s.target.GetObject();
+        bool match = t == o;
+        if (!match && object && t && (s.kind == Kind::Custom || s.kind == Kind::Sequence))
+            if (const auto* c = dynamic_cast<const Component*>(t)) match = &c->Owner() == o;
+        if (!match) continue;
         KillSlot(static_cast<std::uint32_t>(i), complete);
         ++count;
     }
@@ -489,7 +496,7 @@ void TweenManager::Advance(float frameTime) {
         // The common case in place: a running move or scale with no calls, neither starting nor
         // ending nor turning round this frame. Everything else goes through Run.
         if ((s.flags & (kFast | kDead | kOwned)) == kFast) {
-            auto* o = static_cast<SceneObject*>(s.target.GetObject());
+            auto* o = static_cast<SceneObject*>(s.target.LiveObject());
             const double elapsed = s.elapsed + dt;
             if (o && elapsed + kEps < static_cast<double>(s.duration)) {
                 s.elapsed = elapsed;
@@ -527,7 +534,7 @@ void TweenManager::Advance(float frameTime) {
 
 bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
     Slot& s = slots_[slotIndex];
-    Object* target = s.target.GetObject();
+    Object* target = s.target.LiveObject();
     if (!target && s.target.IsAssigned()) {
         // Its target was destroyed: the tween ends without a word.
         s.flags |= kDead;
@@ -603,7 +610,7 @@ bool TweenManager::SequenceTargetsAlive(std::uint32_t slotIndex) {
     for (const SequenceItem& item : extras_[seq.extra].sequence->items) {
         if (item.call) continue;
         const Slot* child = Find(item.index, item.generation);
-        if (child && child->target.IsAssigned() && !child->target.GetObject()) return false;
+        if (child && child->target.IsAssigned() && !child->target.LiveObject()) return false;
     }
     return true;
 }
@@ -663,7 +670,7 @@ void TweenManager::SequenceRewind(std::uint32_t slotIndex) {
         if (item.call) continue;
         Slot* child = Find(item.index, item.generation);
         if (!child || (child->flags & kDead) || !(child->flags & kStarted)) continue;
-        Object* target = child->target.GetObject();
+        Object* target = child->target.LiveObject();
         if (target) WriteAt(*child, target, 0.0);
     }
 }
@@ -678,10 +685,12 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         const SequenceItem& item = data.items[k];
         const double start = item.start;
         const double end = item.start + item.length;
+        const std::int32_t loop = slots_[slotIndex].loopsDone;
         if (item.call) {
             const bool crossed = forward ? (start > from + kEps && start <= to + kEps)
                                          : (start < from - kEps && start >= to - kEps);
-            if (crossed) {
+            if (crossed && item.crossedIn != loop) {
+                data.items[k].crossedIn = loop;
                 auto fn = item.call; // the call may add to this sequence
                 fn();
             }
@@ -694,7 +703,7 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         const std::uint32_t generation = item.generation;
         Slot* child = Find(childIndex, generation);
         if (!child || (child->flags & kDead)) continue;
-        Object* target = child->target.GetObject();
+        Object* target = child->target.LiveObject();
         if (!target && child->target.IsAssigned()) continue;
         if (!(child->flags & kStarted)) {
             StartValue(ids_[childIndex].slot, target);
@@ -708,9 +717,11 @@ bool TweenManager::SequenceGoto(std::uint32_t slotIndex, double from, double to)
         else if (!forward && to - kEps <= start)
             local = 0.0;
         WriteAt(*child, target, local);
+        const bool completes = reachedEnd && item.crossedIn != loop;
+        if (completes) data.items[k].crossedIn = loop;
         const std::uint32_t childSlot = ids_[childIndex].slot;
         CallUpdate(childSlot);
-        if (reachedEnd && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
+        if (completes && Find(childIndex, generation)) CallComplete(ids_[childIndex].slot);
     }
     if (slots_[slotIndex].flags & kDead) return false;
     extras_[slots_[slotIndex].extra].sequence->prev = to;

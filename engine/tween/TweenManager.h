@@ -63,7 +63,8 @@ public:
     // sequence also ends silently when the target of any tween placed in it is destroyed.
     TweenSequence Sequence(Ref<Object> owner = nullptr);
 
-    // Ends every tween and sequence whose target or owner is `target`; answers how many.
+    // Ends every tween and sequence whose target or owner is `target`, and for a scene object
+    // also those owned by its components (their colours, fills, custom values); answers how many.
     int Kill(const Ref<Object>& target, bool complete = false);
     // Tweens and sequences running or waiting (tweens placed in a sequence not counted).
     int ActiveCount() const;
@@ -129,6 +130,11 @@ private:
         double start = 0;
         double length = 0;
         std::function<void()> call;
+        // The loop (loopsDone) in which the call was made or the tween reached its end. The
+        // sequence's time runs one way within a loop, so each is crossed at most once per loop; a
+        // call that completes or kills its own sequence replays the timeline from where the pass
+        // began, and this keeps that replay from crossing the same call (or completion) again.
+        std::int32_t crossedIn = -1;
     };
     struct SequenceData {
         std::vector<SequenceItem> items;

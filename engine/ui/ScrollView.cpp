@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/routine/Scheduler.h"
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
@@ -152,12 +153,14 @@ vec2 ScrollView::PositionShowing(const RectTransform& row, const vec2& from) con
 }
 
 RoutineHandle ScrollView::ScrollUntilVisible(const RectTransform& row, float duration) {
-    return StartRoutine(ScrollRoutine(Ref<RectTransform>(row), duration));
+    StopRoutine(scroll_);
+    scroll_ = StartRoutine(ScrollRoutine(Ref<RectTransform>(row), duration));
+    return scroll_;
 }
 
 Routine ScrollView::ScrollRoutine(Ref<RectTransform> row, float duration) {
     const vec2 from = NormalizedPosition();
-    float elapsed = 0.0f;
+    double elapsed = 0.0;
     if (const RectTransform* r = row.Get()) {
         const vec2 target = PositionShowing(*r, from);
         if (glm::length(target - from) < 1e-5f) co_return;
@@ -166,11 +169,13 @@ Routine ScrollView::ScrollRoutine(Ref<RectTransform> row, float duration) {
         const RectTransform* r = row.Get();
         if (!r) co_return;
         const vec2 target = PositionShowing(*r, from);
-        const float t = duration > 0.0f ? Clamp01(elapsed / duration) : 1.0f;
+        // Summed frame times reach the duration within the scheduler's margin, as a Wait does.
+        const double d = static_cast<double>(duration);
+        const float t = elapsed + Scheduler::kTimeEpsilon >= d ? 1.0f : Clamp01(static_cast<float>(elapsed / d));
         SetNormalizedPosition(from + (target - from) * SmoothStep(t));
         if (t >= 1.0f) co_return;
         co_await NextFrame();
-        elapsed += GetWorld().time.deltaTime;
+        elapsed += static_cast<double>(GetWorld().time.deltaTime);
     }
 }
 

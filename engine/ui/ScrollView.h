@@ -35,7 +35,8 @@ public:
     vec2 PositionShowing(const RectTransform& row, const vec2& from) const;
 
     // Scrolls over `duration` seconds (ease in-out) until `row` is fully in view, by the shortest
-    // way; a row already in view ends it at once. Started on this component, it ends with it.
+    // way; a row already in view ends it at once. Started on this component, it ends with it. The
+    // latest request wins: it stops a scroll still running and starts from where that one left off.
     RoutineHandle ScrollUntilVisible(const RectTransform& row, float duration = 0.5f);
     Routine ScrollRoutine(Ref<RectTransform> row, float duration);
 
@@ -52,6 +53,8 @@ private:
     // Moves the content by a displacement given in viewport space.
     void MoveContent(const vec2& viewDelta) const;
     bool RowInView(const RectTransform& row, UIRect& rowInView) const;
+
+    RoutineHandle scroll_; // the scroll ScrollUntilVisible started last
 };
 
 } // namespace engine

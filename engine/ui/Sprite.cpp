@@ -2,8 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/data/TextFile.h"
 
 // The only definition of stb_image in the engine. Static, PNG only, and decoding from memory so
 // that no stdio path is compiled in: a front-end or tool that wants stb_image too may define its
@@ -60,14 +59,9 @@ std::shared_ptr<Sprite> DecodePngSprite(const std::uint8_t* bytes, std::size_t c
 }
 
 std::shared_ptr<Sprite> LoadPngSprite(const std::string& fullPath, std::string& error) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return nullptr;
-    }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    return DecodePngSprite(bytes.data(), bytes.size(), error);
+    std::string bytes;
+    if (!ReadTextFile(fullPath, bytes, error)) return nullptr;
+    return DecodePngSprite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
 }
 
 } // namespace engine

@@ -107,7 +107,13 @@ std::size_t UISystem::CanvasCount() const {
 // ---------------------------------------------------------------- layout
 
 std::uint32_t UISystem::RolesOf(Component& c) {
-    std::uint32_t& roles = roles_[&c.Type()];
+    // A direct-mapped memo in front of the table: the few types a layout meets each keep a slot,
+    // so the per-frame walk answers with one load and a compare rather than a hash look-up.
+    const ComponentType* type = &c.Type();
+    const auto bits = reinterpret_cast<std::uintptr_t>(type);
+    RoleSlot& slot = roleSlots_[(bits >> 4 ^ bits >> 10) & (kRoleSlots - 1)];
+    if (slot.type == type) return slot.roles;
+    std::uint32_t& roles = roles_[type];
     if (!roles) {
         roles = kRoleKnown;
         if (dynamic_cast<RectTransform*>(&c)) roles |= kRoleRect;
@@ -119,6 +125,8 @@ std::uint32_t UISystem::RolesOf(Component& c) {
         if (dynamic_cast<PointerHandler*>(&c)) roles |= kRoleHandler;
         if (dynamic_cast<RectMask*>(&c)) roles |= kRoleMask;
     }
+    slot.type = type;
+    slot.roles = roles;
     return roles;
 }
 
@@ -144,15 +152,24 @@ void UISystem::UpdateLayout() {
     const vec2 screen = world_.input.screenSize;
     elements_.clear();
     Prune(canvases_);
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = rootCanvases_; // kept from frame to frame: an idle frame allocates nothing
+    roots.clear();
     for (const auto& ref : canvases_)
         if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
     // World-space canvases are drawn with the scene, under every screen-space one; within each
-    // kind, by sort order, then in the order the canvases came alive.
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    // kind, by sort order, then in the order the canvases came alive. An insertion sort: stable,
+    // without the buffer std::stable_sort takes, and quick on a handful of canvases mostly in order.
+    const auto before = [](const Canvas* a, const Canvas* b) {
         if (a->IsScreenSpace() != b->IsScreenSpace()) return !a->IsScreenSpace();
         return a->sortOrder < b->sortOrder;
-    });
+    };
+    for (std::size_t i = 1; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
+        std::size_t j = i;
+        for (; j > 0 && before(c, roots[j - 1]); --j)
+            roots[j] = roots[j - 1];
+        roots[j] = c;
+    }
     // The main camera is looked up once per layout, and only if a world-space canvas needs it:
     // scenes carry many small world-space labels.
     const Camera* mainCamera = nullptr;
@@ -272,7 +289,10 @@ void UISystem::ProcessInput() {
     for (const auto& j : joysticks_)
         if (Joystick* js = j.Get()) js->SetInput(in.joystick);
 
-    UpdateLayout();
+    // The pointer meets what was drawn: the layout made at the end of the last frame. A press or a
+    // release lays out afresh first, which gives the same picture in a running game and also takes
+    // in what code changed between frames (tests, tools).
+    if (in.pointer.pressed || in.pointer.released) UpdateLayout();
     const vec2 p = WindowToScreen(in.pointer.position, in.screenSize);
     if (in.pointer.pressed)
         BeginPress(p);

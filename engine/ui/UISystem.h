@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/CameraRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
@@ -35,8 +36,9 @@ struct UIElement {
     vec2 clipMax{0.0f};
 };
 
-// The user interface's share of the frame (step 1): lays out every active canvas for the window
-// size in world.input, feeds the joysticks, and turns the pointer into presses, drags and clicks.
+// The user interface's share of the frame: in step 1 it feeds the joysticks and turns the pointer
+// into presses, drags and clicks; after step 10 it lays out every active canvas for the window size
+// in world.input, so that what the frame moved is drawn in that frame.
 // Screen points are pixels with the origin at the bottom left and y up; the window's pointer
 // (origin top left) is converted on the way in.
 class UISystem {
@@ -48,8 +50,9 @@ public:
 
     void ProcessInput();
 
-    // Lays out every active canvas now, for the current window size. Runs at the start of every
-    // frame; code that has just built rows and wants to measure them may call it at any time.
+    // Lays out every active canvas now, for the current window size. Runs at the end of every
+    // frame (and before the hit test of a press or a release); code that has just built rows and
+    // wants to measure them may call it at any time.
     void UpdateLayout();
 
     // Scripted input: clicks the button on `object` as a player would, when it is active,
@@ -80,6 +83,10 @@ public:
     void RemoveJoystick(Joystick& joystick);
     std::size_t CanvasCount() const;
 
+    // The world's cameras, kept here because the layout of world-space canvases needs the main
+    // camera every frame.
+    CameraRegistry& Cameras() { return cameras_; }
+
 private:
     struct Context;
     struct Parts;
@@ -109,7 +116,15 @@ private:
     // Which of the layout's component kinds each component type is (a type's answer never
     // changes), so that the per-frame walk casts each component once per type, not per frame.
     std::unordered_map<const ComponentType*, std::uint32_t> roles_;
+    struct RoleSlot {
+        const ComponentType* type = nullptr;
+        std::uint32_t roles = 0;
+    };
+    static constexpr std::size_t kRoleSlots = 64;
+    RoleSlot roleSlots_[kRoleSlots];
+    std::vector<Canvas*> rootCanvases_; // the layout's scratch
     Press press_;
+    CameraRegistry cameras_;
 };
 
 } // namespace engine

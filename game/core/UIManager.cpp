@@ -7,11 +7,18 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/SavedValue.h"
 #include "engine/ui/Button.h"
 #include "game/core/Events.h"
 #include "game/core/Helper.h"
 #include "game/presentation/DebugController.h"
 
+
+namespace {
+// More levels (and loops of the level list) than a player plays in years, one a minute; what a save
+// says beyond it is damage, and the level label and the next level's number would overflow.
+constexpr int kLevelsReachable = 1000000;
+}  // namespace
 namespace Managers {
 
 void UIManager::Describe(engine::Fields<UIManager>& f) {
@@ -70,13 +77,13 @@ void UIManager::OnCreate() {
     if (duplicate_) return;
     engine::ProgressStore& store = GetWorld().Store();
     ShowScore();
-    score = store.GetInt("Score", 0);
+    score = engine::BoundedSavedInt(store, "Score", 0, kLowestScore, std::numeric_limits<int>::max());
     ShowScore();
     if (!store.HasKey("Level")) store.SetInt("Level", 1);
-    currentLevel = store.GetInt("Level", 1);
+    currentLevel = engine::BoundedSavedInt(store, "Level", 1, 0, kLevelsReachable);
     ShowLevel();
     if (!store.HasKey("LoopCount")) store.SetInt("LoopCount", 0);
-    loopCount = store.GetInt("LoopCount", 0);
+    loopCount = engine::BoundedSavedInt(store, "LoopCount", 0, 0, kLevelsReachable);
     if (!store.HasKey("Vibration")) store.SetInt("Vibration", 1);
     isVibrationEnabled = store.GetInt("Vibration", 1) == 1;
     if (!store.HasKey("Sound")) store.SetInt("Sound", 1);

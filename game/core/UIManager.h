@@ -25,6 +25,11 @@ class UIManager : public engine::Component {
 public:
     static UIManager* Instance() { return instance_.Get(); }
 
+    // Money may go below zero: a purchase's last tick can take more than the player has (a debt
+    // smaller than one tick, which later earnings pay off). A saved amount is bounded to this
+    // range when it is read.
+    static constexpr int kLowestScore = -1000000;
+
     float fadeInOutDuration = 0.0f;
     engine::Ref<engine::Image> soundField;
     std::shared_ptr<engine::Sprite> soundOnImage;

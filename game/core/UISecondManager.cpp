@@ -1,9 +1,16 @@
 #include "game/core/UISecondManager.h"
 
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITweens.h"
 #include "game/core/Events.h"
+#include "game/core/PoolSystem.h"
+#include "game/core/UIManager.h"
+
+#include <limits>
 
 void UISecondManager::Describe(engine::Fields<UISecondManager>& f) {
     f.Field("engineSinglePref", &UISecondManager::engineSinglePref)
@@ -22,7 +29,8 @@ void UISecondManager::Describe(engine::Fields<UISecondManager>& f) {
         .Field("moneyCreationField", &UISecondManager::moneyCreationField)
         .Field("moneyReachingPoint", &UISecondManager::moneyReachingPoint);
     f.Method("CarBuildedEventActivate", &UISecondManager::CarBuildedEventActivate)
-        .Method("ScoreAdd", &UISecondManager::ScoreAdd);
+        .Method("ScoreAdd", &UISecondManager::ScoreAdd)
+        .Method("SpawnMoney", &UISecondManager::SpawnMoney);
 }
 
 void UISecondManager::OnCreate() { instance_ = this; }
@@ -37,7 +45,10 @@ void UISecondManager::OnDestroy() {
 
 void UISecondManager::ScoreAdd(int a) { Events::ScoreAdded.Invoke(a); }
 
-int UISecondManager::ScoreCheck() { return GetWorld().Store().GetInt("Score", 0); }
+int UISecondManager::ScoreCheck() {
+    return engine::BoundedSavedInt(GetWorld().Store(), "Score", 0, Managers::UIManager::kLowestScore,
+                                   std::numeric_limits<int>::max());
+}
 
 void UISecondManager::CarBuildedEventActivate() { CarBuilded.Invoke(); }
 
@@ -45,4 +56,43 @@ void UISecondManager::PopUpUI(engine::SceneObject* ui, bool isInTrigger, const e
     if (!ui) return;
     const engine::vec3 target = isInTrigger ? ui->LocalScale() * 1.34f : origScale;
     GetWorld().Tweens().LocalScale(engine::Ref<engine::SceneObject>(ui), target, 0.25f);
+}
+
+void UISecondManager::SpawnMoney(int amount) {
+    constexpr float kSwellTime = 0.5f;
+    constexpr float kDriftTime = 1.0f;
+    PoolSystem* pool = PoolSystem::instance.Get();
+    engine::SceneObject* label = pool ? pool->SpawnFromPool("moneyText", nullptr) : nullptr;
+    if (!label) return;
+    engine::SceneObject* field = moneyCreationField.Get();
+    engine::SceneObject* reach = moneyReachingPoint.Get();
+    auto* text = label->GetComponentInChildren<engine::Text>();
+    if (!field || !reach || !text) {
+        // Handed straight back: a label that cannot show would never return to its pool.
+        label->SetActive(false);
+        return;
+    }
+    label->SetParent(field, true);
+    label->SetLocalScale(engine::vec3(0.0f));
+    label->SetLocalPosition(engine::vec3(0.0f));
+    text->SetText("+" + std::to_string(amount));
+    const engine::Color color = text->GetColor();
+    engine::Color faded = color;
+    faded.w = 0.0f;
+
+    engine::TweenManager& tweens = GetWorld().Tweens();
+    const engine::Ref<engine::SceneObject> ref(label);
+    const engine::Ref<engine::Text> textRef(text);
+    tweens.Sequence()
+        .Append(tweens.LocalScale(ref, engine::vec3(1.5f), kSwellTime))
+        .Append(tweens.LocalPosition(ref, reach->LocalPosition(), kDriftTime))
+        .Join(engine::TweenColor(*text, faded, kDriftTime))
+        .OnComplete([ref, textRef, color, amount] {
+            if (engine::SceneObject* l = ref.Get()) {
+                l->SetLocalScale(engine::vec3(0.0f));
+                l->SetActive(false);
+            }
+            if (engine::Text* t = textRef.Get()) t->SetColor(color);
+            if (Managers::UIManager* game = Managers::UIManager::Instance()) game->ScoreAddNumeric(amount);
+        });
 }

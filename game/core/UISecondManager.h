@@ -39,6 +39,10 @@ public:
     // The saved money (0 when nothing was ever saved); spenders compare prices against it.
     int ScoreCheck();
     void CarBuildedEventActivate();
+    // A plus-amount label for money earned by car work: "+amount" from the pool "moneyText" swells
+    // at the creation field, drifts to the reaching point while it fades, and adds `amount`
+    // (without the multiplier) when it is gone, 1.5 s after the call.
+    void SpawnMoney(int amount);
     // Swells a station's sign while the player stands in it and restores it on leaving.
     void PopUpUI(engine::SceneObject* ui, bool isInTrigger, const engine::vec3& origScale);
 

@@ -2,8 +2,10 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
+#include "game/player/UpgradeCharacterSystem.h"
 
 void AIStakeController::Describe(engine::Fields<AIStakeController>& f) {
     f.Field("stackPos", &AIStakeController::stackPos)
@@ -22,7 +24,8 @@ void AIStakeController::OnFirstFrame() {
 }
 
 void AIStakeController::MaxStackCountUpdated() {
-    maxStackCount = maxStackCountBase + GetWorld().Store().GetInt("maxCollectedAI", 0);
+    maxStackCount = maxStackCountBase + engine::BoundedSavedInt(GetWorld().Store(), "maxCollectedAI", 0, 0,
+                                                                UpgradeCharacterSystem::kMostSavedCarryBonus);
 }
 
 void AIStakeController::StackPositionHandler() {

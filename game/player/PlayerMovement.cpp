@@ -3,9 +3,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/TagManager.h"
+#include "game/player/UpgradeCharacterSystem.h"
 #include "game/presentation/CameraController.h"
 
 #include <algorithm>
@@ -29,6 +31,14 @@ void TurnTowards(engine::SceneObject& self, const engine::vec3& look, float frac
 
 } // namespace
 
+namespace {
+// A quarter of the base speed per speed level bought at the character desk; a NaN here froze the player.
+float SavedSpeedBonus(engine::World& world) {
+    return engine::BoundedSavedFloat(world.Store(), "speedUpgrade", 0.0f, 0.0f,
+                                     0.25f * static_cast<float>(UpgradeCharacterSystem::kMaxLevel));
+}
+}  // namespace
+
 void PlayerMovement::Describe(engine::Fields<PlayerMovement>& f) {
     f.Field("gravity", &PlayerMovement::gravity)
         .Field("speed", &PlayerMovement::speed)
@@ -48,7 +58,7 @@ void PlayerMovement::OnCreate() {
     if (!store.HasKey("speedUpgrade"))
         store.SetFloat("speedUpgrade", 0.0f);
     else
-        upgrade_speed = store.GetFloat("speedUpgrade", 0.0f);
+        upgrade_speed = SavedSpeedBonus(GetWorld());
 }
 
 void PlayerMovement::OnFirstFrame() {
@@ -65,7 +75,7 @@ void PlayerMovement::OnFrame() {
 }
 
 void PlayerMovement::SpeedUpdated() {
-    upgrade_speed = GetWorld().Store().GetFloat("speedUpgrade", 0.0f);
+    upgrade_speed = SavedSpeedBonus(GetWorld());
 }
 
 void PlayerMovement::PlayerMovementHandler() {

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/Events.h"
@@ -10,10 +11,19 @@
 #include "game/core/UISecondManager.h"
 #include "game/player/ItemHandOver.h"
 #include "game/player/StackSlots.h"
+#include "game/player/UpgradeCharacterSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "game/core/Sounds.h"
 
 #include <algorithm>
+
+namespace {
+// Two places per capacity level bought at the character desk (and at a station keyed alike).
+int SavedBonus(engine::World& world) {
+    return engine::BoundedSavedInt(world.Store(), "maxCollected", 0, 0,
+                                   UpgradeCharacterSystem::kMostSavedCarryBonus);
+}
+}  // namespace
 
 void PlayerStackController::Describe(engine::Fields<PlayerStackController>& f) {
     f.Field("stackPos", &PlayerStackController::stackPos)
@@ -56,7 +66,7 @@ void PlayerStackController::OnDeactivate() {
 }
 
 void PlayerStackController::OnFirstFrame() {
-    const int bonus = GetWorld().Store().GetInt("maxCollected", 0);
+    const int bonus = SavedBonus(GetWorld());
     if (IsPaletMode()) {
         maxStackCount = maxStackCountBasePalet + bonus;
         if (engine::SceneObject* p = palet.Get()) p->SetActive(true);
@@ -80,7 +90,7 @@ engine::SceneObject* PlayerStackController::Slot(int index) {
 
 void PlayerStackController::MaxStackCountUpdated() {
     const int base = IsPaletMode() ? maxStackCountBasePalet : maxStackCountBase;
-    maxStackCount = base + GetWorld().Store().GetInt("maxCollected", 0);
+    maxStackCount = base + SavedBonus(GetWorld());
 }
 
 void PlayerStackController::StackPositionHandler() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -54,11 +55,12 @@ int UpgradeCharacterSystem::MoneyToBuy(int currentLevel) {
 
 // The speed level is kept as a float; its whole part counts.
 int UpgradeCharacterSystem::SpeedLevel() {
-    return static_cast<int>(GetWorld().Store().GetFloat("upgradeSpeed", 0.0f));
+    return static_cast<int>(engine::BoundedSavedFloat(GetWorld().Store(), "upgradeSpeed", 0.0f, 0.0f,
+                                                      static_cast<float>(kMaxLevel)));
 }
 
 int UpgradeCharacterSystem::CapacityLevel() {
-    return GetWorld().Store().GetInt("maxCollectedLevel", 0);
+    return engine::BoundedSavedInt(GetWorld().Store(), "maxCollectedLevel", 0, 0, kMaxLevel);
 }
 
 // Without a scene hub nothing can be paid, so nothing counts as affordable.
@@ -136,7 +138,8 @@ void UpgradeCharacterSystem::MaxFollowerCapasityUpgrade() {
     Pay(Price(level));
     engine::ProgressStore& store = GetWorld().Store();
     store.SetInt("maxCollectedLevel", level + 1);
-    store.SetInt("maxCollected", store.GetInt("maxCollected", 0) + 2);
+    const int bonus = engine::BoundedSavedInt(store, "maxCollected", 0, 0, kMostSavedCarryBonus);
+    store.SetInt("maxCollected", bonus + 2);
     if (PlayerStackController* stack = _playerStackController.Get()) stack->MaxStackCountUpdated();
     RefreshInteractable();
     Events::UpgradedChar.Invoke();

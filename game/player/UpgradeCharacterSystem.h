@@ -34,6 +34,10 @@ public:
     std::shared_ptr<VoidEvent> upgradeDeskEvent;
 
     static constexpr int kMaxLevel = 4;
+    // The most a save's "maxCollected..." carry bonus can be: the desk adds 2 a level (8), and a
+    // machine station whose name is empty or "AI" writes the same keys (2 a level, 10 more). Far
+    // beyond is damage, bounded on read.
+    static constexpr int kMostSavedCarryBonus = 100;
 
     static void Describe(engine::Fields<UpgradeCharacterSystem>& f);
 

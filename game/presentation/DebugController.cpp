@@ -6,6 +6,7 @@
 
 void DebugController::Describe(engine::Fields<DebugController>& f) {
     f.Field("debugScene", &DebugController::debugScene).Field("debugMenu", &DebugController::debugMenu);
+    f.State("items", &DebugController::items);
     f.Method("OpenDebug", &DebugController::OpenDebug)
         .Method("CloseDebug", &DebugController::CloseDebug)
         .Method("ClearList", &DebugController::ClearList);

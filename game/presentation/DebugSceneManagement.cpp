@@ -20,6 +20,9 @@ std::string Format(const engine::vec2& v) {
 void DebugSceneManagement::Describe(engine::Fields<DebugSceneManagement>& f) {
     f.Field("buttonPrefab", &DebugSceneManagement::buttonPrefab)
         .Field("contentObject", &DebugSceneManagement::contentObject);
+    f.State("debugController", &DebugSceneManagement::debugController)
+        .State("startPos", &DebugSceneManagement::startPos)
+        .State("endPos", &DebugSceneManagement::endPos);
     f.Method("Clicked", &DebugSceneManagement::Clicked).Method("ItemLoadScene", &DebugSceneManagement::ItemLoadScene);
 }
 
@@ -50,13 +53,13 @@ void DebugSceneManagement::Clicked() {
         const engine::Ref<DebugSceneManagement> self(this);
         for (int x = 0; x < world.scenes.Count(); ++x) {
             engine::SceneObject& item = world.Instantiate(*prefab, content);
-            if (auto* button = item.GetComponentInChildren<engine::Button>())
+            if (auto* button = item.GetComponentInChildren<engine::Button>(true))
                 button->AddListener(
                     [self, x] {
                         if (DebugSceneManagement* s = self.Get()) s->ItemLoadScene(x);
                     },
                     this);
-            if (auto* label = item.GetComponentInChildren<engine::Text>())
+            if (auto* label = item.GetComponentInChildren<engine::Text>(true))
                 label->SetText("Level " + std::to_string(x + 1));
             if (DebugController* controller = debugController.Get()) controller->AddList(&item);
         }

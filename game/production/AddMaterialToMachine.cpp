@@ -31,7 +31,12 @@ void AddMaterialToMachine::Describe(engine::Fields<AddMaterialToMachine>& f) {
         .Field("addEvent", &AddMaterialToMachine::addEvent)
         .Field("maxUI", &AddMaterialToMachine::maxUI);
     f.State("isInTrigger", &AddMaterialToMachine::isInTrigger)
-        .State("isInTriggerAI", &AddMaterialToMachine::isInTriggerAI);
+        .State("isInTriggerAI", &AddMaterialToMachine::isInTriggerAI)
+        .State("workersInTrigger", &AddMaterialToMachine::workersInTrigger);
+}
+
+void WorkerInZone::Describe(engine::Fields<WorkerInZone>& f) {
+    f.Field("worker", &WorkerInZone::worker);
 }
 
 void AddMaterialToMachine::OnCreate() {
@@ -62,6 +67,16 @@ bool AddMaterialToMachine::Accepts(const engine::SceneObject& item) const {
     return data->SecondItems() == levelMachine && !item.CompareTag(TagManager::NON_CONVERTABLE);
 }
 
+WorkerInZone* AddMaterialToMachine::Visit(const engine::SceneObject& worker) {
+    for (WorkerInZone& v : workersInTrigger)
+        if (v.worker.Get() == &worker) return &v;
+    return nullptr;
+}
+
+bool AddMaterialToMachine::StandsIn(const engine::SceneObject& carrier, bool byPlayer) {
+    return byPlayer ? isInTrigger : Visit(carrier) != nullptr;
+}
+
 template <class Stack>
 engine::Routine AddMaterialToMachine::Dropping(engine::Ref<Stack> stack, bool byPlayer) {
     Stack* carrier = stack.Get();
@@ -73,7 +88,7 @@ engine::Routine AddMaterialToMachine::Dropping(engine::Ref<Stack> stack, bool by
     if (run.empty()) co_return;
     for (const engine::Ref<engine::SceneObject>& entry : run) {
         carrier = stack.Get();
-        if (!carrier || !(byPlayer ? isInTrigger : isInTriggerAI)) co_return;
+        if (!carrier || !StandsIn(carrier->Owner(), byPlayer)) co_return;
         if (CheckMax()) co_return;
         engine::SceneObject* item = entry.Get();
         if (!item || !Accepts(*item)) continue;
@@ -116,9 +131,16 @@ void AddMaterialToMachine::OnTriggerEnter(engine::Collider& other) {
         if (UISecondManager* hub = UISecondManager::instance())
             hub->PopUpUI(addMaterialUI.Get(), true, _addMaterialUIFirstScale);
     } else if (o.CompareTag(TagManager::AI_TAG)) {
+        // The visit is recorded before the run starts: the run tests it before its first item.
+        if (WorkerInZone* earlier = Visit(o))
+            StopRoutine(earlier->routine);
+        else
+            workersInTrigger.push_back({engine::Ref<engine::SceneObject>(&o), {}});
         isInTriggerAI = true;
-        if (auto* stack = o.GetComponent<AIStakeController>())
+        if (auto* stack = o.GetComponent<AIStakeController>()) {
             AI_DropMaterialCorotine = StartRoutine(AIDroppingMaterialsToTheMachine(stack));
+            if (WorkerInZone* visit = Visit(o)) visit->routine = AI_DropMaterialCorotine;
+        }
     }
 }
 
@@ -130,7 +152,21 @@ void AddMaterialToMachine::OnTriggerExit(engine::Collider& other) {
         if (DropMaterialCorotine) StopRoutine(DropMaterialCorotine);
         isInTrigger = false;
     } else if (o.CompareTag(TagManager::AI_TAG)) {
-        isInTriggerAI = false;
-        if (AI_DropMaterialCorotine) StopRoutine(AI_DropMaterialCorotine);
+        // Only this worker's run ends; workers destroyed without an exit are forgotten too.
+        for (auto it = workersInTrigger.begin(); it != workersInTrigger.end();) {
+            if (it->worker.Get() == &o || !it->worker) {
+                StopRoutine(it->routine);
+                it = workersInTrigger.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        isInTriggerAI = !workersInTrigger.empty();
     }
+}
+
+void AddMaterialToMachine::OnDeactivate() {
+    // The runs end with the deactivation; the visits are forgotten with them.
+    workersInTrigger.clear();
+    isInTriggerAI = false;
 }

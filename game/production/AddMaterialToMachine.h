@@ -8,6 +8,7 @@
 #include "game/core/VoidEvent.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 class SceneObject;
@@ -18,6 +19,14 @@ class StackSystem;
 class MachineController;
 class PlayerStackController;
 class AIStakeController;
+
+// A worker standing in an input zone, with the drop run its enter started.
+struct WorkerInZone {
+    engine::Ref<engine::SceneObject> worker;
+    engine::RoutineHandle routine;
+
+    static void Describe(engine::Fields<WorkerInZone>& f);
+};
 
 // A machine's input zone. A carrier standing in it gives up, top first, every raw material of
 // the machine's level, one every 0.12 s, onto the machine's input pile until it leaves, the pile
@@ -38,6 +47,9 @@ public:
     int maxConvertedMaterial = 10;
     engine::RoutineHandle DropMaterialCorotine;
     engine::RoutineHandle AI_DropMaterialCorotine;
+    // Every worker in the zone with its own run: one worker leaving ends its own run only, and
+    // isInTriggerAI stays true while any worker is left.
+    std::vector<WorkerInZone> workersInTrigger;
     std::shared_ptr<VoidEvent> addEvent;
     engine::Ref<engine::SceneObject> addMaterialUI;
     engine::vec3 _addMaterialUIFirstScale{1.0f};
@@ -57,8 +69,12 @@ public:
     void OnFirstFrame() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    // A zone switched off hears no exits: whoever stands in it is met again by a new enter.
+    void OnDeactivate() override;
 
 private:
     bool Accepts(const engine::SceneObject& item) const;
+    WorkerInZone* Visit(const engine::SceneObject& worker);
+    bool StandsIn(const engine::SceneObject& carrier, bool byPlayer);
     template <class Stack> engine::Routine Dropping(engine::Ref<Stack> stack, bool byPlayer);
 };

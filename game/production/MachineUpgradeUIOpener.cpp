@@ -3,6 +3,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
+#include "game/player/UpgradeCharacterSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
@@ -70,12 +72,14 @@ int MachineUpgradeUIOpener::SpeedLevel() {
     engine::ProgressStore& store = GetWorld().Store();
     const std::string key = SpeedKey();
     // Created as the integer 0, later written as a float by each purchase: both read as a level.
-    if (store.TypeOf(key) == engine::ProgressStore::Type::Int) return store.GetInt(key, 0);
-    return static_cast<int>(std::trunc(store.GetFloat(key, 0.0f)));
+    if (store.TypeOf(key) == engine::ProgressStore::Type::Int)
+        return engine::BoundedSavedInt(store, key, 0, 0, kMaxLevel);
+    return static_cast<int>(
+        std::trunc(engine::BoundedSavedFloat(store, key, 0.0f, 0.0f, static_cast<float>(kMaxLevel))));
 }
 
 int MachineUpgradeUIOpener::CapacityLevel() {
-    return GetWorld().Store().GetInt(CapacityLevelKey(), 0);
+    return engine::BoundedSavedInt(GetWorld().Store(), CapacityLevelKey(), 0, 0, kMaxLevel);
 }
 
 engine::Button* MachineUpgradeUIOpener::ButtonOf(const engine::Ref<engine::Text>& priceText) {
@@ -187,7 +191,8 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     engine::AudioSource::PlayFrom(*this, Sounds::kUpgrade);
     engine::ProgressStore& store = GetWorld().Store();
     store.SetInt(CapacityLevelKey(), capacity + 1);
-    store.SetInt(CapacityKey(), store.GetInt(CapacityKey(), 0) + 2);
+    const int bonus = engine::BoundedSavedInt(store, CapacityKey(), 0, 0, UpgradeCharacterSystem::kMostSavedCarryBonus);
+    store.SetInt(CapacityKey(), bonus + 2);
     UpdateTheButtonIntercatable();
     capacity = CapacityLevel();
     Show(Level_TxtCapasity, std::to_string(capacity));

@@ -144,6 +144,14 @@ std::string LevelOf(const json& item, const std::string& field) {
     return "(no ItemController)";
 }
 
+// The raw materials of one machine's level (the other trucks of the floor deliver their own).
+std::size_t RawOfLevel(const Dump& dump, const std::string& level) {
+    std::size_t n = 0;
+    for (const json* o : dump.Tagged("convertable"))
+        if (LevelOf(*o, "s_itemLevel") == level) ++n;
+    return n;
+}
+
 float Distance(const json& a, const json& b) {
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
@@ -266,7 +274,7 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
             EXPECT_EQ((*held)["stackedMaterials"][i], (*slots[static_cast<std::size_t>(i)][0])["path"]) << "slot " << i;
         EXPECT_EQ(onPile + static_cast<std::size_t>(carried), static_cast<std::size_t>(packages))
             << "a whole delivery, part of it picked up";
-        EXPECT_EQ(during.Tagged("convertable").size(), static_cast<std::size_t>(packages)) << "nothing else is raw";
+        EXPECT_EQ(RawOfLevel(during, rawLevel), static_cast<std::size_t>(packages)) << "nothing else is the press's";
         EXPECT_TRUE(during.Tagged("nonconvertable").empty()) << "nothing was pressed yet";
         const json* machine = during.Fields("Machine", "MachineController");
         ASSERT_TRUE(machine);
@@ -327,7 +335,7 @@ TEST(WorkshopRun, PlayerFeedsThePressFromTheTruckPileAndWalksOffWithItsParts) {
         ASSERT_TRUE(truckState && binState);
         EXPECT_EQ((*truckState)["isTruckAlreadyMoving"], false) << "parked again after the refill";
         EXPECT_EQ((*binState)["_time"], 0.0) << "the player never stood in the bin";
-        EXPECT_EQ(after.Tagged("convertable").size(), onPile) << "the pressed blocks were destroyed";
+        EXPECT_EQ(RawOfLevel(after, rawLevel), onPile) << "the pressed blocks were destroyed";
 
         const json* player = after.Object("Player");
         ASSERT_TRUE(player);

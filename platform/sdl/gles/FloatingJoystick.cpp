@@ -1,5 +1,7 @@
 #include "platform/sdl/gles/FloatingJoystick.h"
 
+#include <algorithm>
+
 namespace platform {
 
 using engine::vec2;

@@ -4,6 +4,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/StateBehaviourRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/data/EngineTypes.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,25 @@ public:
     }
 };
 
+// A queue desk's spots, claimed by the queue state as a customer's is.
+struct QueueDesk : engine::Component {
+    int taken = 0;
+};
+
+// Claims a spot on enter and gives it back on exit, keeping the desk found on enter in a handle.
+class HoldsQueueSpot : public engine::StateBehaviour {
+public:
+    engine::Ref<QueueDesk> desk;
+    void OnStateEnter(engine::Animator& a) override {
+        desk = engine::Ref<QueueDesk>(a.GetWorld().FindFirst<QueueDesk>());
+        if (QueueDesk* d = desk.Get()) ++d->taken;
+    }
+    void OnStateExit(engine::Animator&) override {
+        if (QueueDesk* d = desk.Get()) --d->taken;
+        desk.Reset();
+    }
+};
+
 inline void RegisterTestTypes() {
     static const bool once = [] {
         engine::RegisterEngineTypes();
@@ -104,6 +124,7 @@ inline void RegisterTestTypes() {
         r.Register<WorkerToMaterial>("AnimTestWorkerToMaterial");
         r.Register<WorkerCarrying>("AnimTestWorkerCarrying");
         r.Register<WorkerToMachine>("AnimTestWorkerToMachine");
+        r.Register<HoldsQueueSpot>("AnimTestHoldsQueueSpot");
         return true;
     }();
     (void)once;

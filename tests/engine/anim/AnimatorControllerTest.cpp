@@ -178,7 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown key of a state"},
         ErrorCase{"UnknownTopLevelKey", R"("entry": "Idle",)", R"("entry": "Idle", "layers": [],)", "/layers",
                   "unknown key of an animator controller"},
-        ErrorCase{"NotJson", R"("entry": "Idle",)", R"("entry": "Idle")", "", "not valid JSON"}),
+        ErrorCase{"NotJson", R"("entry": "Idle",)", R"("entry": "Idle")", "", "not valid JSON"},
+        // Numbers a double holds and a float does not became infinities.
+        ErrorCase{"LengthBeyondFloatRange", R"("length": 1.0)", R"("length": 1e300)", "/states/0/length",
+                  "number out of range"},
+        ErrorCase{"SpeedBeyondFloatRange", R"("loop": true,)", R"("loop": true, "speed": 1e39,)",
+                  "/states/1/speed", "number out of range"},
+        ErrorCase{"ExitTimeBeyondFloatRange", R"("to": "Idle",)", R"("to": "Idle", "exitTime": 1e39,)",
+                  "/transitions/1/exitTime", "expected a normalized time (a number from 0), got 1e+39"},
+        ErrorCase{"ConditionValueBeyondIntRange", R"("value": 2)", R"("value": 3000000000)",
+                  "/transitions/1/conditions/0/value", "expected an integer"},
+        ErrorCase{"NumberOverflowingADouble", R"("length": 1.0)", R"("length": 1e309)", "",
+                  "number overflow"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(AnimatorController, EveryProblemOfAFileIsReported) {

@@ -210,10 +210,11 @@ TEST_F(AnimatorGraphTest, AnyStateTransitionsComeFirstAndDoNotReenterUnlessAllow
     EXPECT_EQ(Frame(), (Lines{"A:exit", "Hurt:enter", "Hurt:update"})) << "any state is evaluated first";
     animator->SetTrigger("hit");
     EXPECT_EQ(Frame(), (Lines{"Hurt:update"}));
-    EXPECT_TRUE(animator->GetBool("hit")) << "not taken, so not consumed";
+    EXPECT_FALSE(animator->GetBool("hit")) << "already where it leads: used up, not kept for later";
+    animator->SetBool("go", false);
     animator->SetTrigger("recover");
     EXPECT_EQ(Frame(), (Lines{"Hurt:exit", "A:enter", "A:update"}));
-    EXPECT_EQ(Frame(), (Lines{"A:exit", "Hurt:enter", "Hurt:update"})) << "the kept trigger fires from A";
+    EXPECT_EQ(Frame(), (Lines{"A:update"})) << "no stale trigger sends it back";
 }
 
 TEST_F(AnimatorGraphTest, AnyStateTransitionMayReenterWhenAllowed) {
@@ -464,12 +465,54 @@ TEST(Animator, AnimatorsRunInCreationOrderAndLeaveWhenDestroyed) {
     world.Destroy(*objects[1]);
     shared.clear();
     world.Step(kFrame);
-    EXPECT_EQ(shared, (Lines{"Zed/S:update", "Amy/S:update", "Max/S:update"}))
-        << "destruction is at the end of the frame";
+    EXPECT_EQ(shared, (Lines{"Zed/S:update", "Max/S:update"}))
+        << "nothing of a destroyed object runs after the call of Destroy";
     EXPECT_EQ(world.Animation().AnimatorCount(), 2u);
     shared.clear();
     world.Step(kFrame);
     EXPECT_EQ(shared, (Lines{"Zed/S:update", "Max/S:update"}));
+}
+
+TEST(Animator, DestructionMidStateGivesBackWhatTheStateHoldsAndDeactivationKeepsIt) {
+    // A customer holding a queue spot: the state's exit gives it back, however the animator goes.
+    enum class Goes { ObjectDestroyed, AnimatorDestroyed, ParentDestroyed, Deactivated, Reactivated };
+    const struct {
+        const char* name;
+        Goes goes;
+        int takenAfter;
+    } cases[] = {
+        {"its object destroyed", Goes::ObjectDestroyed, 0},
+        {"the animator alone destroyed", Goes::AnimatorDestroyed, 0},
+        {"its parent destroyed", Goes::ParentDestroyed, 0},
+        {"deactivated: still in the state, still holding", Goes::Deactivated, 1},
+        {"deactivated and back: no second claim", Goes::Reactivated, 1},
+    };
+    auto graph = Graph(R"({ "states": [ { "name": "Queue", "behaviours": ["AnimTestHoldsQueueSpot"] } ] })");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        QueueDesk& desk = world.CreateObject("Desk").AddComponent<QueueDesk>();
+        SceneObject& root = world.CreateObject("Customer");
+        SceneObject& body = world.CreateObject("Body", &root);
+        Animator& a = body.AddComponent<Animator>();
+        a.controller = graph;
+        world.Step(kFrame);
+        ASSERT_EQ(desk.taken, 1);
+        switch (c.goes) {
+        case Goes::ObjectDestroyed: world.Destroy(body); break;
+        case Goes::AnimatorDestroyed: world.Destroy(a); break;
+        case Goes::ParentDestroyed: world.Destroy(root); break;
+        case Goes::Deactivated: body.SetActive(false); break;
+        case Goes::Reactivated:
+            body.SetActive(false);
+            world.Step(kFrame);
+            body.SetActive(true);
+            break;
+        }
+        world.Step(kFrame);
+        world.Step(kFrame);
+        EXPECT_EQ(desk.taken, c.takenAfter);
+    }
 }
 
 TEST(Animator, ReadsDefaultsBeforeItsFirstEvaluation) {

@@ -107,6 +107,8 @@ TEST(World, ObjectCreatedInAFrameHookStartsNextFrame) {
     EXPECT_EQ(Count(journal, "b:frame"), 1);
 }
 
+// From the call of Destroy on, the subtree's per-frame hooks no longer run; its OnDeactivate and
+// OnDestroy run in step 10 of that frame, where it is freed.
 TEST(World, DestroyRunsDeactivateThenDestroyAtTheEndOfTheFrame) {
     std::vector<std::string> journal;  // outlives the world, whose teardown still reports
     World world;
@@ -118,10 +120,10 @@ TEST(World, DestroyRunsDeactivateThenDestroyAtTheEndOfTheFrame) {
     world.Step(kFrame);
     journal.clear();
     world.Destroy(parent);
+    EXPECT_TRUE(childRef) << "freed only in step 10";
+    EXPECT_TRUE(child.IsBeingDestroyed());
     world.Step(kFrame);
-    EXPECT_EQ(journal, (std::vector<std::string>{"p:physics", "c:physics", "p:frame", "c:frame", "p:after",
-                                                 "c:after", "p:deactivate", "c:deactivate", "p:destroy",
-                                                 "c:destroy"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:deactivate", "c:deactivate", "p:destroy", "c:destroy"}));
     EXPECT_FALSE(childRef) << "children go with their parent";
     EXPECT_EQ(world.Roots().size(), 0u);
 }

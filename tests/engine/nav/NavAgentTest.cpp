@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -198,8 +199,10 @@ TEST_F(NavAgentTest, PathPendingLastsUntilTheNavigationStep) {
 }
 
 TEST_F(NavAgentTest, TheSameDestinationEveryFrameKeepsThePath) {
-    // Two identical runs: one asks once, the other every frame; they walk the very same way.
-    auto run = [](bool everyFrame, std::vector<vec3>& trace) {
+    // Identical runs: one asks once, the others every frame, one of them for a point that bobs a
+    // centimetre in height (a carried target); they walk the very same way on one path search.
+    enum class Ask { Once, EveryFrame, Bobbing };
+    auto run = [](Ask ask, std::vector<vec3>& trace, std::uint64_t& paths) {
         World w;
         w.CreateObject("Floor").AddComponent<NavFloor>().size = vec2(16, 16);
         SceneObject& box = w.CreateObject("Box");
@@ -212,23 +215,35 @@ TEST_F(NavAgentTest, TheSameDestinationEveryFrameKeepsThePath) {
         a.SetDestination(destination);
         int arrivedAt = -1;
         for (int frame = 1; frame <= 600; ++frame) {
-            if (everyFrame && frame > 1) {
-                a.SetDestination(destination);
+            if (ask != Ask::Once && frame > 1) {
+                const float bob = ask == Ask::Bobbing ? 0.01f * static_cast<float>(frame % 2) : 0.0f;
+                a.SetDestination(destination + vec3(0, bob, 0));
                 EXPECT_FALSE(a.PathPending()) << "frame " << frame;
             }
             w.Step(kFrame);
             trace.push_back(o.Position());
             if (arrivedAt < 0 && Arrived(a)) arrivedAt = frame;
         }
+        paths = w.Navigation().PathsComputed();
         return arrivedAt;
     };
     std::vector<vec3> once;
     std::vector<vec3> repeated;
-    const int a = run(false, once);
-    const int b = run(true, repeated);
+    std::vector<vec3> bobbing;
+    std::uint64_t pathsOnce = 0;
+    std::uint64_t pathsRepeated = 0;
+    std::uint64_t pathsBobbing = 0;
+    const int a = run(Ask::Once, once, pathsOnce);
+    const int b = run(Ask::EveryFrame, repeated, pathsRepeated);
+    const int c = run(Ask::Bobbing, bobbing, pathsBobbing);
     EXPECT_GT(a, 0);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
     EXPECT_EQ(once, repeated);
+    EXPECT_EQ(once, bobbing);
+    EXPECT_EQ(pathsOnce, 1u);
+    EXPECT_EQ(pathsRepeated, 1u);
+    EXPECT_EQ(pathsBobbing, 1u);
 }
 
 TEST_F(NavAgentTest, AgentsKeepApart) {

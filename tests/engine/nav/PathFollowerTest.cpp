@@ -5,9 +5,11 @@
 #include "engine/data/EngineTypes.h"
 #include "engine/nav/Path.h"
 #include "engine/nav/Polyline.h"
+#include "engine/tween/TweenManager.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,9 +109,95 @@ TEST(PathFollower, EndsByStoppingOrLooping) {
         EXPECT_NEAR(f.distanceTravelled, c.distance, 1e-3f);
         ExpectNear(o.Position(), c.position, 1e-3f, "where it ends");
         ASSERT_EQ(distanceAtCompletion.size(), 1u);
-        EXPECT_NEAR(distanceAtCompletion[0], 20.0f, 5.0f * kFrame + 1e-4f)
-            << "in the step that reaches the end";
+        // 20 units at 5 per second: the step of frame 240 reaches the end, to the frame.
+        EXPECT_NEAR(distanceAtCompletion[0], 20.0f, 1e-4f) << "in the step that reaches the end";
     }
+}
+
+TEST(PathFollower, CompletesInTheSameFrameAsATweenOfTheSameDuration) {
+    struct Case {
+        const char* name;
+        float speed;
+        std::vector<vec3> route;
+    };
+    // Speeds whose frame distance does not add up exactly in float.
+    const Case cases[] = {
+        {"20 units at 3 per second", 3.0f, kRoute},
+        {"20 units at 3.2 per second", 3.2f, kRoute},
+        {"7 units at 0.7 per second", 0.7f, {vec3(0, 0, 0), vec3(0, 0, 7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        SceneObject& car = world.CreateObject("Car");
+        PathFollower& f = car.AddComponent<PathFollower>();
+        f.SetPoints(c.route);
+        f.speed = c.speed;
+        SceneObject& twin = world.CreateObject("Twin");
+        std::uint64_t followerFrame = 0;
+        std::uint64_t tweenFrame = 0;
+        f.onComplete = [&] { followerFrame = world.time.frameCount; };
+        world.Tweens()
+            .LocalPosition(twin, vec3(1, 0, 0), f.Length() / c.speed)
+            .OnComplete([&] { tweenFrame = world.time.frameCount; });
+        for (int i = 0; i < 1000 && (followerFrame == 0 || tweenFrame == 0); ++i)
+            world.Step(kFrame);
+        ASSERT_NE(tweenFrame, 0u);
+        EXPECT_EQ(followerFrame, tweenFrame);
+        EXPECT_FALSE(f.playing);
+        EXPECT_EQ(f.distanceTravelled, f.Length());
+    }
+}
+
+TEST(PathFollower, ARouteWithoutLengthCompletesAtOnce) {
+    const std::vector<vec3> onePoint = {vec3(1, 0, 1)};
+    const std::vector<vec3> repeated = {vec3(2, 0, 2), vec3(2, 0, 2)};
+    for (PathEnd end : {PathEnd::Stop, PathEnd::Loop}) {
+        for (const auto* route : {&onePoint, &repeated}) {
+            SCOPED_TRACE(std::string(end == PathEnd::Stop ? "stop, " : "loop, ") +
+                         (route == &onePoint ? "one point" : "a repeated point"));
+            World world;
+            SceneObject& o = world.CreateObject("Mover");
+            PathFollower& f = o.AddComponent<PathFollower>();
+            f.SetPoints(*route, end == PathEnd::Loop);
+            f.endOfPath = end;
+            int completions = 0;
+            f.onComplete = [&] { ++completions; };
+            for (int i = 0; i < 30; ++i)
+                world.Step(kFrame);
+            EXPECT_EQ(completions, 1);
+            EXPECT_FALSE(f.playing);
+            EXPECT_EQ(o.Position(), route->front());
+        }
+    }
+}
+
+TEST(PathFollower, ALoopCompletesAtEveryLapEvenWithinOneLongStep) {
+    World world;
+    SceneObject& o = world.CreateObject("Mover");
+    PathFollower& f = o.AddComponent<PathFollower>();
+    f.SetPoints({vec3(0, 0, 0), vec3(1, 0, 0)});
+    f.endOfPath = PathEnd::Loop;
+    f.speed = 1.0f;
+    std::vector<std::uint64_t> lapFrames;
+    f.onComplete = [&] { lapFrames.push_back(world.time.frameCount); };
+    world.Step(3.5f); // three laps and a half in one step
+    EXPECT_EQ(lapFrames.size(), 3u);
+    ExpectNear(o.Position(), vec3(0.5f, 0, 0), 1e-5f, "half way round the fourth lap");
+    // At 60 frames a second, each further lap ends in its own frame: the 4th lap ends 30 frames on.
+    for (int i = 0; i < 30; ++i)
+        world.Step(kFrame);
+    ASSERT_EQ(lapFrames.size(), 4u);
+    EXPECT_EQ(lapFrames[3], lapFrames[2] + 30);
+
+    // A call that stops the follower hears of no further lap of that step.
+    lapFrames.clear();
+    f.onComplete = [&] {
+        lapFrames.push_back(world.time.frameCount);
+        f.Stop();
+    };
+    world.Step(2.5f);
+    EXPECT_EQ(lapFrames.size(), 1u);
 }
 
 TEST(PathFollower, StopHoldsTheObjectAndPlayResumes) {

@@ -409,8 +409,8 @@ TEST_F(TriggerContacts, ListenerCreatingATriggerOnTheMoverIsReportedNextStep) {
 
 TEST_F(TriggerContacts, ExitsWaitingInAStepSurviveTheirCollidersLeaving) {
     // The mover leaves three stations in one step. The first station's exit listener switches
-    // the second off and tears the third down at once (as a scene load does): the second still
-    // reports its exit once, the third's waiting exit reaches no freed memory.
+    // the second off and destroys the third (freeing it at once from a hook is refused): the
+    // second still reports its exit once; the third, being destroyed, is told nothing more.
     Trigger("A", vec3(0.0f, 1.0f, 0.0f));
     BoxCollider& b = Trigger("B", vec3(0.5f, 1.0f, 0.0f));
     BoxCollider& c = Trigger("C", vec3(-0.5f, 1.0f, 0.0f));
@@ -419,7 +419,7 @@ TEST_F(TriggerContacts, ExitsWaitingInAStepSurviveTheirCollidersLeaving) {
     world.FindObject("A")->GetComponent<TriggerLog>()->action = [&](const std::string& kind, Collider&) {
         if (kind != "exit") return;
         b.SetEnabled(false);
-        if (SceneObject* o = third.Get()) world.DiscardNow(*o);
+        if (SceneObject* o = third.Get()) world.Destroy(*o);
     };
     NextStep();
     ASSERT_EQ(world.Physics().ContactCount(), 3u);

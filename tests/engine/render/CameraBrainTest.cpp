@@ -148,3 +148,28 @@ TEST_F(CameraBrainTest, CamerasActiveBeforeTheBrainAreFound) {
     EXPECT_EQ(b.LiveCamera(), v.GetComponent<VirtualCamera>());
     ExpectNear(m.Position(), vec3(1, 2, 3));
 }
+
+TEST_F(CameraBrainTest, ATieAmongCamerasActiveBeforeTheBrainGoesToTheLatestActivated) {
+    // Both come before the brain; the first in the hierarchy is activated again, so it is the latest.
+    for (const bool reactivateFirst : {true, false}) {
+        SCOPED_TRACE(reactivateFirst ? "the first in the hierarchy activated last" : "in hierarchy order");
+        World w;
+        SceneObject& first = w.CreateObject("First");
+        first.SetPosition(vec3(1, 0, 0));
+        first.AddComponent<VirtualCamera>();
+        SceneObject& second = w.CreateObject("Second");
+        second.SetPosition(vec3(2, 0, 0));
+        second.AddComponent<VirtualCamera>();
+        if (reactivateFirst) {
+            first.SetActive(false);
+            first.SetActive(true);
+        }
+        SceneObject& m = w.CreateObject("Main");
+        m.AddComponent<Camera>().isMain = true;
+        auto& b = m.AddComponent<CameraBrain>();
+        w.Step(kFrame);
+        SceneObject& latest = reactivateFirst ? first : second;
+        EXPECT_EQ(b.LiveCamera(), latest.GetComponent<VirtualCamera>());
+        ExpectNear(m.Position(), latest.Position());
+    }
+}

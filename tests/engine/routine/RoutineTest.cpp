@@ -173,3 +173,107 @@ TEST_F(RoutineTest, ConditionThatStopsItsOwnRoutineEndsIt) {
     EXPECT_EQ(s.after, 0);
     EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
 }
+
+namespace {
+
+struct Assistant : Component {
+    int count = 0;
+    Routine Sub() {
+        co_await NextFrame{};
+        co_await NextFrame{};
+        ++count;  // runs on the assistant: it must be alive
+    }
+};
+struct Caller : Component {
+    Ref<Assistant> assistant;
+    int before = 0;
+    int after = 0;
+    Routine Run() {
+        ++before;
+        co_await assistant->Sub();
+        ++after;
+    }
+    Routine Twice() {
+        co_await assistant->Sub();
+        co_await assistant->Sub();
+        ++after;
+    }
+};
+
+}  // namespace
+
+// A routine awaiting another component's routine belongs to that component too while the nested
+// routine runs: when the other component dies or is deactivated, the whole chain ends at once,
+// so no frame resumes on a freed or inactive component; the caller's own routines go on.
+TEST_F(RoutineTest, ChainAwaitingAnotherComponentsRoutineEndsWhenThatComponentGoes) {
+    enum class How { DestroyObject, DestroyComponent, Deactivate };
+    for (How how : {How::DestroyObject, How::DestroyComponent, How::Deactivate}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        World w;
+        auto& helper = w.CreateObject("H").AddComponent<Assistant>();
+        auto& caller = w.CreateObject("C").AddComponent<Caller>();
+        caller.assistant = &helper;
+        caller.StartRoutine(caller.Run());
+        w.Step(kFrame);
+        EXPECT_EQ(w.scheduler.RoutineCount(), 1u);
+        switch (how) {
+        case How::DestroyObject: w.Destroy(helper.Owner()); break;
+        case How::DestroyComponent: w.Destroy(helper); break;
+        case How::Deactivate: helper.Owner().SetActive(false); break;
+        }
+        EXPECT_EQ(w.scheduler.RoutineCount(), 0u) << "the chain ends with the call";
+        for (int i = 0; i < 4; ++i) w.Step(kFrame);
+        EXPECT_EQ(caller.before, 1);
+        EXPECT_EQ(caller.after, 0);
+        if (how == How::Deactivate) {
+            EXPECT_EQ(helper.count, 0);
+        }
+    }
+}
+
+// Once the nested routine returned, the chain no longer depends on its component.
+TEST_F(RoutineTest, ChainLeavesAnotherComponentOnceItsRoutineReturned) {
+    auto& helper = world.CreateObject("H").AddComponent<Assistant>();
+    auto& caller = world.CreateObject("C").AddComponent<Caller>();
+    caller.assistant = &helper;
+    caller.StartRoutine(caller.Twice());
+    Frames(2);
+    EXPECT_EQ(helper.count, 1);
+    Frames(2);
+    EXPECT_EQ(helper.count, 2);
+    EXPECT_EQ(caller.after, 1);
+    // Awaiting an inactive component's routine ends the awaiting routine, with a warning.
+    std::vector<std::string> lines;
+    world.log.sink = [&](const std::string& l) { lines.push_back(l); };
+    helper.Owner().SetActive(false);
+    caller.StartRoutine(caller.Run());
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("inactive or being destroyed: the awaiting routine ends"), std::string::npos) << lines[0];
+    Frames(3);
+    EXPECT_EQ(caller.after, 1);
+}
+
+// A routine whose first step, run at once outside a frame, loads a scene: the load waits for the
+// next frame instead of freeing the component under its running routine; the scene then goes
+// and the routine with it.
+TEST(RoutineScene, FirstStepThatLoadsASceneOutsideAFrameIsSafe) {
+    struct Loader : Component {
+        int after = 0;
+        Routine Go() {
+            GetWorld().scenes.LoadScene(0);
+            co_await NextFrame{};
+            ++after;
+        }
+    };
+    World world;
+    world.log.enabled = false;
+    world.scenes.SetList({{"empty", [](World&, std::vector<std::string>&) { return true; }}});
+    auto& l = world.CreateObject("L").AddComponent<Loader>();
+    Ref<Loader> ref(&l);
+    EXPECT_TRUE(l.StartRoutine(l.Go()));
+    world.Step(kFrame);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(world.scheduler.RoutineCount(), 0u);
+    world.Step(kFrame);
+}

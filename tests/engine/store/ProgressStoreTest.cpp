@@ -1,5 +1,6 @@
 // What every ProgressStore promises, checked on each implementation alike.
 
+#include "engine/store/BrowserStore.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/FakeTextStorage.h"
 #include "support/TempDir.h"
 #include <memory>
 #include <ostream>
@@ -125,6 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const fs::path& dir) -> std::unique_ptr<ProgressStore> {
                                   std::string message;
                                   auto store = SqliteStore::Open((dir / "progress.db").string(), &message);
+                                  EXPECT_EQ(message, "");
+                                  return store;
+                              }},
+                    StoreKind{"Browser",
+                              [](const fs::path&) -> std::unique_ptr<ProgressStore> {
+                                  std::string message;
+                                  auto store = testing_support::OpenOnPage(
+                                      std::make_shared<testing_support::Page>(), &message);
                                   EXPECT_EQ(message, "");
                                   return store;
                               }}),

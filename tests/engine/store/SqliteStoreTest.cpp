@@ -311,8 +311,15 @@ TEST_F(SqliteStoreTest, KilledWriterKeepsEveryFrameItReported) {
                 store->SetInt(FrameKey(frame), frame);
                 store->SetString("label", "frame " + std::to_string(frame));
                 store->Commit();
-                if (!store->LastError().empty()) {
-                    _exit(3);
+                // A frame is reported only once a commit holds it. One that did not go through keeps
+                // its changes for the next commit, as the game's would; the claim checked here is
+                // about what was reported, so how the checkpoint thread happens to be scheduled
+                // cannot fail the test. Only a store that keeps failing ends the writer.
+                for (int tries = 1; !store->LastError().empty(); ++tries) {
+                    if (tries == 50) {
+                        _exit(3);
+                    }
+                    store->Commit();
                 }
                 if (write(fds[1], &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) {
                     _exit(4);
@@ -457,6 +464,15 @@ void MakeStore(const fs::path& path, int keys) {
     }
 }
 
+// Sets the schema format number, bytes 44-47 of the database header (big-endian).
+void SetSchemaFormat(const fs::path& path, unsigned char format) {
+    std::string bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 100u);
+    bytes[44] = bytes[45] = bytes[46] = '\0';
+    bytes[47] = static_cast<char>(format);
+    WriteFile(path, bytes);
+}
+
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
@@ -475,6 +491,11 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideIntactAndReplacedByAnEmptyStor
         {"random bytes", [](const fs::path& path) { WriteFile(path, RandomBytes(8192, 1)); },
          "is not an SQLite database"},
         {"a few bytes", [](const fs::path& path) { WriteFile(path, "hello"); }, "is not an SQLite database"},
+        // SQLite took a file shorter than its header for a new database and wrote over it, silently.
+        {"one byte", [](const fs::path& path) { WriteFile(path, "x"); }, "is not an SQLite database (1 bytes"},
+        // SQLite answers a plain error for it, which stopped the start instead of moving the file aside.
+        {"an unsupported schema format", [](const fs::path& path) { MakeStore(path, 3); SetSchemaFormat(path, 5); },
+         "has an unsupported schema format (5"},
         {"another program's database",
          [](const fs::path& path) {
              Exec(path,
@@ -593,3 +614,141 @@ TEST_F(SqliteStoreTest, OpenRefusesAPathItCannotUseAndTouchesNothing) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+// What stands beside a save file, to check that a reader left nothing of its own.
+std::vector<std::string> Companions(const fs::path& path) {
+    std::vector<std::string> found;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (fs::exists(path.string() + suffix)) {
+            found.push_back(suffix);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// ReadFile (--dump-save) read a closed save through a normal connection and left a -shm and a -wal
+// beside it, and called a one-byte file or a leftover -journal "attempt to write a readonly database".
+TEST_F(SqliteStoreTest, ReadFileWritesNothingAndSaysWhatIsWrong) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    {
+        std::string message;
+        auto store = SqliteStore::Open(path.string(), &message);
+        ASSERT_NE(store, nullptr) << message;
+        store->SetInt("Level", 3);
+        store->SetString("Name", "çark");
+    }
+    ASSERT_TRUE(Companions(path).empty());
+    const std::string before = ReadFile(path);
+    std::vector<std::pair<std::string, store_detail::Value>> entries;
+    std::string why;
+    ASSERT_TRUE(SqliteStore::ReadFile(path.string(), entries, &why)) << why;
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(Companions(path).empty()) << "a reader of a closed save leaves no file beside it";
+    EXPECT_EQ(ReadFile(path), before);
+    {
+        // A save in use is read through its log: what the game committed shows.
+        std::string message;
+        auto store = SqliteStore::Open(path.string(), &message);
+        ASSERT_NE(store, nullptr) << message;
+        store->SetInt("Level", 4);
+        store->Commit();
+        entries.clear();
+        ASSERT_TRUE(SqliteStore::ReadFile(path.string(), entries, &why)) << why;
+        bool sawLevel = false;
+        for (const auto& [key, value] : entries) sawLevel = sawLevel || (key == "Level" && value == store_detail::Value(4));
+        EXPECT_TRUE(sawLevel);
+    }
+
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"one byte", [](const fs::path& p) { WriteFile(p, "x"); }, "is not an SQLite database (1 bytes"},
+        {"an unsupported schema format",
+         [](const fs::path& p) {
+             MakeStore(p, 2);
+             SetSchemaFormat(p, 5);
+         },
+         "has an unsupported schema format (5"},
+        {"an empty database", [](const fs::path& p) { Exec(p, "PRAGMA page_size = 4096; VACUUM"); },
+         "holds no progress store"},
+        {"a leftover journal",
+         [](const fs::path& p) {
+             MakeStore(p, 2);
+             WriteFile(p.string() + "-journal", RandomBytes(4096, 4));
+         },
+         "has an unfinished transaction in its -journal file"},
+        {"a directory", [](const fs::path& p) { fs::create_directories(p); }, "is not a regular file"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempDir dir;
+        const fs::path file = fs::path(dir.Path()) / "progress.db";
+        testCase.make(file);
+        entries.clear();
+        why.clear();
+        const bool ok = SqliteStore::ReadFile(file.string(), entries, &why);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(why.find("readonly"), std::string::npos) << why;
+        EXPECT_NE(why.find(testCase.reason), std::string::npos) << why;
+    }
+
+    // The game itself settles such a journal and keeps the save.
+    TempDir dir;
+    const fs::path file = fs::path(dir.Path()) / "progress.db";
+    MakeStore(file, 2);
+    WriteFile(file.string() + "-journal", RandomBytes(4096, 4));
+    std::string message;
+    auto store = SqliteStore::Open(file.string(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(store->KeyCount(), 2u);
+}
+
+// A REAL beyond float range (the store writes only floats) was converted with undefined behaviour;
+// it reads as the infinity of its sign, which the game's bounded reads then replace.
+TEST_F(SqliteStoreTest, RealsBeyondFloatRangeReadAsInfinities) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    MakeStore(path, 1);
+    Exec(path, "INSERT INTO progress VALUES ('far', 1e300), ('near', -1e300), ('fine', 3.0e38)");
+    std::string message;
+    auto store = SqliteStore::Open(path.string(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_EQ(store->GetFloat("far"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("near"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("fine"), 3.0e38f);
+}
+
+// Text that is not UTF-8 (a flipped byte passes SQLite's checks) reached the game without a word;
+// the game ignores such a value and names its key, and ReadFile gives it as it is.
+TEST_F(SqliteStoreTest, TextThatIsNotUtf8IsIgnoredWithOneLine) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    MakeStore(path, 2);
+    Exec(path, "INSERT INTO progress VALUES ('Name', CAST(X'FF' AS TEXT)), (CAST(X'C0AF' AS TEXT), 1), "
+               "('Overlong', CAST(X'E080AF' AS TEXT)), ('Fine', 'ü€😀')");
+    std::vector<std::pair<std::string, store_detail::Value>> entries;
+    std::string why;
+    ASSERT_TRUE(SqliteStore::ReadFile(path.string(), entries, &why)) << why;
+    EXPECT_EQ(entries.size(), 6u) << "the dump shows every row";
+
+    std::string message;
+    auto store = SqliteStore::Open(path.string(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_NE(message.find("not valid UTF-8 in 3 key(s)"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"Name\""), std::string::npos) << message;
+    EXPECT_NE(message.find("\"\\xC0\\xAF\""), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_FALSE(store->HasKey("Name"));
+    EXPECT_FALSE(store->HasKey("Overlong"));
+    EXPECT_EQ(store->GetString("Fine"), "ü€😀");
+    EXPECT_EQ(store->KeyCount(), 3u);
+    EXPECT_TRUE(fs::exists(path)) << "nothing is moved aside for one bad value";
+}
+
+}  // namespace engine

@@ -232,3 +232,59 @@ TEST_F(SequenceTest, CallsMayKillTheirOwnSequence) {
     EXPECT_TRUE(endedIn.empty());
     EXPECT_EQ(tweens.ActiveCount(), 0);
 }
+
+// A "skip" wired into a sequence's own calls: completing (or killing with completion) the sequence
+// from inside it runs the rest of its timeline once, lands every tween on its end and completes once.
+TEST_F(SequenceTest, CallsMayCompleteTheirOwnSequence) {
+    enum class From { OwnCall, PlacedTweensCompletion, KillByOwnerFromOwnCall };
+    const struct {
+        const char* name;
+        From from;
+    } cases[] = {
+        {"Complete() from a call of the sequence", From::OwnCall},
+        {"Complete() from a placed tween's OnComplete", From::PlacedTweensCompletion},
+        {"Kill(owner, true) from a call of the sequence", From::KillByOwnerFromOwnCall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SceneObject& car = w.CreateObject("Car");
+        SceneObject& other = w.CreateObject("Other");
+        TweenManager& t = w.Tweens();
+        TweenSequence seq = t.Sequence(Ref<Object>(&car));
+        int skips = 0;
+        int laterCalls = 0;
+        int firstCompletions = 0;
+        int lastCompletions = 0;
+        int sequenceCompletions = 0;
+        auto skip = [&] {
+            ++skips;
+            ASSERT_LT(skips, 3) << "the call was crossed again";
+            if (c.from == From::KillByOwnerFromOwnCall)
+                EXPECT_EQ(t.Kill(Ref<Object>(&car), true), 1);
+            else
+                seq.Complete();
+        };
+        Tween first = t.LocalPosition(car, vec3(1, 0, 0), 0.1f).OnComplete([&] {
+            ++firstCompletions;
+            if (c.from == From::PlacedTweensCompletion) skip();
+        });
+        seq.Append(first);
+        if (c.from != From::PlacedTweensCompletion) seq.AppendCallback(skip);
+        seq.Append(t.LocalPosition(car, vec3(2, 0, 0), 0.1f))
+            .Join(t.LocalScale(other, 3.0f, 0.2f).OnComplete([&] { ++lastCompletions; }))
+            .AppendCallback([&] { ++laterCalls; })
+            .OnComplete([&] { ++sequenceCompletions; });
+        for (int i = 0; i < 30; ++i)
+            w.Step(kFrame);
+        EXPECT_EQ(skips, 1);
+        EXPECT_EQ(firstCompletions, 1);
+        EXPECT_EQ(lastCompletions, 1);
+        EXPECT_EQ(laterCalls, 1);
+        EXPECT_EQ(sequenceCompletions, 1);
+        EXPECT_EQ(car.LocalPosition(), vec3(2, 0, 0));
+        EXPECT_EQ(other.LocalScale(), vec3(3.0f));
+        EXPECT_FALSE(seq.IsActive());
+        EXPECT_EQ(t.ActiveCount(), 0);
+    }
+}

@@ -370,11 +370,11 @@ TEST_F(TweenTest, TweenOfADestroyedTargetEndsSilently) {
     Steps(10);
     EXPECT_EQ(updates, 10);
     world.Destroy(obj);
-    world.Step(kFrame); // the tween still runs in this frame; the object goes at its end
-    EXPECT_EQ(updates, 11);
-    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.IsActive()) << "from the call of Destroy on, the tween is over";
+    world.Step(kFrame); // the object goes at the end of this frame; its tween no longer runs
+    EXPECT_EQ(updates, 10);
     Steps(40);
-    EXPECT_EQ(updates, 11);
+    EXPECT_EQ(updates, 10);
     EXPECT_FALSE(completed);
     EXPECT_EQ(tweens.ActiveCount(), 0);
     t.Kill(true); // safe, and still no completion
@@ -546,6 +546,29 @@ TEST_F(TweenTest, KillByTargetEndsOnlyThatTargetsTweens) {
     EXPECT_EQ(tweens.Kill(obj), 2);
     EXPECT_TRUE(kept.IsActive());
     EXPECT_EQ(tweens.ActiveCount(), 1);
+}
+
+TEST_F(TweenTest, KillByObjectAlsoEndsTheTweensOfItsComponentsValues) {
+    SceneObject& other = world.CreateObject("Other");
+    Gauge& gauge = obj.AddComponent<Gauge>();
+    Gauge& otherGauge = other.AddComponent<Gauge>();
+    auto fill = [&](Gauge& g) {
+        return tweens.TweenFloat(
+            g, [&g] { return g.value; }, [&g](float v) { g.value = v; }, 1.0f, 1.0f);
+    };
+    Tween own = fill(gauge);
+    TweenSequence owned = tweens.Sequence(Ref<Object>(&gauge));
+    owned.Append(tweens.LocalScale(other, vec3(3.0f), 1.0f));
+    Tween others = fill(otherGauge);
+    tweens.LocalPosition(obj, vec3(2.0f), 1.0f);
+    world.Step(kFrame);
+    EXPECT_EQ(tweens.Kill(obj, true), 3);
+    EXPECT_FALSE(own.IsActive());
+    EXPECT_FALSE(owned.IsActive());
+    EXPECT_EQ(gauge.value, 1.0f) << "completed on request";
+    EXPECT_EQ(other.LocalScale(), vec3(3.0f));
+    EXPECT_TRUE(others.IsActive()) << "another object's component is not the object's";
+    EXPECT_EQ(tweens.Kill(gauge), 0) << "nothing left of the component's";
 }
 
 // ---------------------------------------------------------------- handles

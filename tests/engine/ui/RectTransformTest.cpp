@@ -1,6 +1,8 @@
 #include "UIFixture.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -120,6 +122,41 @@ TEST_F(RectTransformTest, ImageElementUsesTheLaidOutRectangle) {
     EXPECT_TRUE(e->raycastTarget);
     EXPECT_EQ(world.UI().HitTest(vec2(270, 480)), &rt.Owner());
     EXPECT_EQ(world.UI().HitTest(vec2(300, 480)), nullptr);
+}
+
+namespace {
+
+// Moves its object 100 units right in its OnFrame (step 4) of the frame it is told to.
+struct SlidesRight : Component {
+    std::uint64_t at = 0;
+    void OnFrame() override {
+        if (GetWorld().time.frameCount == at) Owner().SetLocalPosition(Owner().LocalPosition() + vec3(100, 0, 0));
+    }
+};
+
+} // namespace
+
+TEST_F(RectTransformTest, WhatAFrameMovesIsLaidOutInThatFrame) {
+    // Moved by a frame hook (step 4) or a tween (step 6): the layout the frame ends with, which is
+    // what gets drawn, shows the rectangle where it now is, not where it was a frame ago.
+    for (const bool byTween : {false, true}) {
+        SCOPED_TRACE(byTween ? "a tween" : "a frame hook");
+        ui_testing::UIWorld ui;
+        World& w = ui.world;
+        w.input.screenSize = vec2(1080, 1920);
+        Canvas& canvas = ui.MakeCanvas();
+        RectTransform& rt = ui.MakeRect(canvas.Owner(), "Badge", vec2(0), vec2(100, 100));
+        rt.Owner().AddComponent<Image>();
+        SlidesRight& slide = rt.Owner().AddComponent<SlidesRight>();
+        w.Step(kFrame);
+        ExpectRect(w.UI().ElementOf(rt.Owner())->quad, {{490, 910}, {590, 1010}});
+        if (byTween)
+            w.Tweens().LocalPosition(rt.Owner(), vec3(100, 0, 0), 0.0f);
+        else
+            slide.at = w.time.frameCount + 1;
+        w.Step(kFrame);
+        ExpectRect(w.UI().ElementOf(rt.Owner())->quad, {{590, 910}, {690, 1010}});
+    }
 }
 
 TEST_F(RectTransformTest, MovingThroughTheTransformMovesTheAnchoredPosition) {

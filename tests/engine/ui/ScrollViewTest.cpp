@@ -86,6 +86,23 @@ TEST_F(ScrollViewTest, RowAlreadyInViewDoesNotScroll) {
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1, 1e-5f);
 }
 
+TEST_F(ScrollViewTest, TheLatestRequestWins) {
+    // A long scroll to the last row, then a short one back to the first while it runs: the first
+    // row ends in view and stays there, whichever would have finished last.
+    scroll.SetVerticalNormalizedPosition(1.0f);
+    scroll.ScrollUntilVisible(*rows[19], 2.0f);
+    for (int i = 0; i < 10; ++i)
+        world.Step(kFrame);
+    ASSERT_FALSE(scroll.IsInView(*rows[0]));
+    const std::size_t running = world.scheduler.RoutineCount();
+    scroll.ScrollUntilVisible(*rows[0], 0.2f);
+    EXPECT_EQ(world.scheduler.RoutineCount(), running) << "the older scroll was replaced";
+    for (int i = 0; i < 200; ++i)
+        world.Step(kFrame);
+    EXPECT_TRUE(scroll.IsInView(*rows[0]));
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1, 1e-5f);
+}
+
 TEST_F(ScrollViewTest, RowsBuiltThisFrameCanBeScrolledTo) {
     // The leaderboard spawns rows and scrolls to one in the same call, before any layout.
     Button& late = MakeButton(content.Owner(), "Late", vec2(0), vec2(0, 100), nullptr);

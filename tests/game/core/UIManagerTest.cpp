@@ -438,3 +438,18 @@ TEST(SceneHub, ScoreCheckReadsTheSavedMoney) {
     hub->ScoreAdd(2);
     EXPECT_EQ(hub->ScoreCheck(), 510);
 }
+
+// A purchase's last tick may leave a debt; it survives a restart (only absurd amounts are bounded).
+TEST(SceneHub, ADebtLeftByAPurchaseIsReadBackAsItIs) {
+    auto store = std::make_unique<MemoryStore>();
+    store->SetInt("baslangicpara", 1);
+    store->SetInt("Score", -7);
+    GameRun run(std::move(store));
+    run.Frames(3);
+    UISecondManager* hub = UISecondManager::instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->ScoreCheck(), -7);
+    EXPECT_EQ(run.Manager().score, -7);
+    hub->ScoreAdd(2);
+    EXPECT_EQ(hub->ScoreCheck(), 3) << "earnings pay the debt off";
+}

@@ -1,0 +1,28 @@
+#include "game/economy/BuyZoneReveal.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/tween/TweenManager.h"
+
+namespace {
+
+constexpr float kScaleIn = 0.75f;
+
+} // namespace
+
+void RevealBuyZone(engine::SceneObject* zone) {
+    if (!zone) return;
+    if (auto* box = zone->GetComponent<engine::BoxCollider>()) box->SetEnabled(true);
+    for (int i = 0; i < 2; ++i)
+        if (engine::SceneObject* child = zone->GetChild(i)) child->SetActive(true);
+}
+
+void ScaleInRevealed(engine::SceneObject& content) {
+    content.SetLocalScale(engine::vec3(0.0f));
+    content.SetActive(true);
+    content.GetWorld()
+        .Tweens()
+        .LocalScale(engine::Ref<engine::SceneObject>(&content), 1.0f, kScaleIn)
+        .SetEase(engine::Ease::InBounce);
+}

@@ -1,0 +1,2 @@
+// placeholder
+mergeInto(LibraryManager.library, {});
