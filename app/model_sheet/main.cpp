@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         r.model = model;
         for (const std::string& m : use.materials)
             if (auto material = world.Assets().Load<engine::Material>(m, errors)) r.materials.push_back(material);
-        std::printf("%2zu %s\n", i + 1, files[i].c_str());
+        std::printf("%2zu %s (%zu vertices)\n", i + 1, files[i].c_str(), model->mesh.vertices.size());
     }
     for (const auto& e : errors)
         std::fprintf(stderr, "%s\n", e.ToString().c_str());

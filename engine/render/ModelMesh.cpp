@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace engine {
 
@@ -66,7 +68,7 @@ std::vector<float> BevelCoordinates(float h, float b, int k) {
 void Box(Raw& raw, const vec3& size, float bevel, bool smooth) {
     const vec3 h = size * 0.5f;
     const float b = std::clamp(bevel, 0.0f, 0.95f * std::min({h.x, h.y, h.z}));
-    const int k = smooth ? 3 : 1;
+    const int k = smooth ? 2 : 1;
     for (int axis = 0; axis < 3; ++axis) {
         const int ua = (axis + 1) % 3;
         const int va = (axis + 2) % 3;
@@ -189,7 +191,7 @@ void Torus(Raw& raw, const vec3& size, float tube, int segments) {
     const float t = std::clamp(tube > 0.0f ? tube : 0.2f * outer, 1e-3f, 0.5f * outer);
     const float major = outer - t;
     const float squashY = size.y > 0.0f ? std::min(1.0f, size.y / (2.0f * t)) : 1.0f;
-    const int around = std::max(6, segments / 2);
+    const int around = std::max(8, segments / 2);
     std::vector<ProfilePoint> p;
     for (int j = 0; j <= around; ++j) {
         const float a = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(around);
@@ -226,9 +228,10 @@ void Wedge(Raw& raw, const vec3& size) {
 
 int DefaultSegments(PartShape shape) {
     switch (shape) {
-    case PartShape::Sphere: return 14;
-    case PartShape::Torus: return 16;
-    default: return 14;
+    // Few divisions: the models are seen small, from above, and every vertex costs.
+    case PartShape::Sphere: return 10;
+    case PartShape::Torus: return 12;
+    default: return 12;
     }
 }
 
@@ -283,16 +286,32 @@ bool AddPart(ModelMesh& mesh, const ModelPart& part, std::string& error) {
         for (std::uint32_t i : raw.indices)
             mesh.indices.push_back(static_cast<std::uint16_t>(base + i));
     } else {
+        // One normal per face; the corners that faces in one plane share stay shared, so that a
+        // flat side is a few vertices however finely it was built (vertex work is what a
+        // software renderer pays for models).
+        std::map<std::tuple<float, float, float, float, float, float>, std::uint16_t> shared;
         for (std::size_t t = 0; t + 2 < raw.indices.size(); t += 3) {
             const vec3& a = raw.positions[raw.indices[t]];
             const vec3& b = raw.positions[raw.indices[t + 1]];
             const vec3& c = raw.positions[raw.indices[t + 2]];
             const vec3 face = glm::cross(b - a, c - a);
             if (glm::length(face) < 1e-10f) continue; // a crease or a pole: nothing to see
-            const vec3 n = glm::normalize(face);
+            vec3 n = glm::normalize(face);
+            // Faces of one plane whose normals differ by rounding share their corners too.
+            n = glm::round(n * 4096.0f) / 4096.0f;
             for (int j = 0; j < 3; ++j) {
-                mesh.indices.push_back(static_cast<std::uint16_t>(mesh.vertices.size()));
-                mesh.vertices.push_back(place(raw.indices[t + static_cast<std::size_t>(j)], n));
+                const std::uint32_t i = raw.indices[t + static_cast<std::size_t>(j)];
+                const vec3& p = raw.positions[i];
+                const auto key = std::make_tuple(p.x, p.y, p.z, n.x, n.y, n.z);
+                auto [it, added] = shared.try_emplace(key, static_cast<std::uint16_t>(mesh.vertices.size()));
+                if (added) {
+                    if (mesh.vertices.size() >= 65535u) {
+                        error = "the model has more than 65535 vertices";
+                        return false;
+                    }
+                    mesh.vertices.push_back(place(i, n));
+                }
+                mesh.indices.push_back(it->second);
             }
         }
     }

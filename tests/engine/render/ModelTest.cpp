@@ -40,7 +40,7 @@ struct ShapeCase {
     float bevel;
     bool smooth;
     float volume;    // of the ideal shape
-    float tolerance; // relative: faceting (a 14-sided polygon holds 3 % less than its circle) and
+    float tolerance; // relative: faceting (a 12-sided polygon holds 4.5 % less than its circle) and
                      // rounded edges take some away
 };
 
@@ -60,10 +60,10 @@ TEST_P(ModelShapeTest, IsClosedWoundOutwardAndFillsItsSize) {
     ASSERT_TRUE(BuildModelMesh({part}, mesh, error)) << error;
     ASSERT_FALSE(mesh.Empty());
     EXPECT_NEAR(SignedVolume(mesh), c.volume, c.volume * c.tolerance);
-    // Round shapes are polygons around: their sides may fall a few percent short across.
-    EXPECT_NEAR(mesh.boundsMax.x - mesh.boundsMin.x, c.size.x, 0.03f * c.size.x + 1e-4f);
-    EXPECT_NEAR(mesh.boundsMax.y - mesh.boundsMin.y, c.size.y, 0.03f * c.size.y + 1e-4f);
-    EXPECT_NEAR(mesh.boundsMax.z - mesh.boundsMin.z, c.size.z, 0.03f * c.size.z + 1e-4f);
+    // Round shapes are polygons around (10 or 12 sides): they may fall a few percent short across.
+    EXPECT_NEAR(mesh.boundsMax.x - mesh.boundsMin.x, c.size.x, 0.06f * c.size.x + 1e-4f);
+    EXPECT_NEAR(mesh.boundsMax.y - mesh.boundsMin.y, c.size.y, 0.06f * c.size.y + 1e-4f);
+    EXPECT_NEAR(mesh.boundsMax.z - mesh.boundsMin.z, c.size.z, 0.06f * c.size.z + 1e-4f);
     // Every triangle faces the way its vertices' normals point.
     int against = 0;
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -86,14 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Cylinder", PartShape::Cylinder, vec3(1, 2, 1), 0.0f, false, kPi * 0.25f * 2.0f, 0.06f},
         ShapeCase{"BevelledCylinder", PartShape::Cylinder, vec3(1, 1, 1), 0.1f, true, kPi * 0.25f, 0.1f},
         ShapeCase{"Cone", PartShape::Cone, vec3(1, 1, 1), 0.0f, false, kPi * 0.25f / 3.0f, 0.06f},
-        ShapeCase{"Sphere", PartShape::Sphere, vec3(1, 1, 1), 0.0f, true, kPi / 6.0f, 0.1f},
-        ShapeCase{"FlatEllipsoid", PartShape::Sphere, vec3(2, 0.5f, 1), 0.0f, false, kPi / 6.0f, 0.1f},
+        ShapeCase{"Sphere", PartShape::Sphere, vec3(1, 1, 1), 0.0f, true, kPi / 6.0f, 0.15f},
+        ShapeCase{"FlatEllipsoid", PartShape::Sphere, vec3(2, 0.5f, 1), 0.0f, false, kPi / 6.0f, 0.15f},
         ShapeCase{"Capsule", PartShape::Capsule, vec3(0.5f, 2, 0.5f), 0.0f, true,
                   kPi * 0.0625f * 1.5f + 4.0f / 3.0f * kPi * 0.015625f, 0.1f},
         ShapeCase{"Wedge", PartShape::Wedge, vec3(1, 1, 2), 0.0f, false, 1.0f, 1e-4f},
         // Tube radius 0.1 around a 0.4 m circle: 2 pi^2 R r^2.
         ShapeCase{"Torus", PartShape::Torus, vec3(1, 0.2f, 1), 0.0f, true, 2.0f * kPi * kPi * 0.4f * 0.01f,
-                  0.15f}),
+                  0.2f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelMesh, PartsArePlacedTurnedAndCarryTheirSlotAndJoint) {
