@@ -10,7 +10,8 @@ namespace {
 
 // A scene of `roots` root objects, each with one child, is loaded and then replaced by an empty
 // scene; only the replacement (the unload) is timed. The figure to watch is how the time grows
-// with the number of roots: it should grow linearly.
+// with the number of roots: it should grow linearly. The sizes between show where the cost per
+// root stops growing (the scene no longer fits in the caches).
 void BM_SceneUnload(benchmark::State& state) {
     const int roots = static_cast<int>(state.range(0));
     World world;
@@ -33,7 +34,7 @@ void BM_SceneUnload(benchmark::State& state) {
     state.counters["ns_per_root"] = benchmark::Counter(static_cast<double>(state.iterations()) * roots,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SceneUnload)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneUnload)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // A chain of ten objects (the last at depth 9, under nine parents), each rotated, scaled and
 // moved a little.

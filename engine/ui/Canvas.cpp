@@ -43,9 +43,12 @@ void Canvas::PlaceOnScreen(const vec2& screenSize) {
     vec3 parentScale(1.0f);
     if (const SceneObject* parent = o.Parent()) parentScale = parent->LossyScale();
     auto divide = [](float v, float by) { return std::fabs(by) > kEpsilon ? v / by : v; };
-    o.SetLocalScale(vec3(divide(s, parentScale.x), divide(s, parentScale.y), divide(s, parentScale.z)));
-    o.SetRotation(kIdentityRotation);
-    o.SetPosition(vec3(screenSize * 0.5f, 0.0f));
+    // Set only what differs: an unchanged canvas keeps its subtree's cached world matrices.
+    const vec3 scale(divide(s, parentScale.x), divide(s, parentScale.y), divide(s, parentScale.z));
+    if (o.LocalScale() != scale) o.SetLocalScale(scale);
+    if (o.Rotation() != kIdentityRotation) o.SetRotation(kIdentityRotation);
+    const vec3 position(screenSize * 0.5f, 0.0f);
+    if (o.Position() != position) o.SetPosition(position);
 }
 
 Camera* Canvas::ViewCamera() const {

@@ -21,11 +21,28 @@ struct UISystem::Context {
     vec2 screenSize;
     Canvas* canvas = nullptr;
     const Camera* camera = nullptr;
+    const mat4* rootParentMatrix = nullptr; // the world matrix of the root canvas's parent
     bool worldSpace = false;
     bool clipped = false;
     vec2 clipMin{0.0f};
     vec2 clipMax{0.0f};
 };
+
+// Equal inputs lay out to equal rectangles. Compared as floats, field by field: a NaN never
+// equals itself, so an object holding one is re-laid every frame, as it was before anything
+// was kept.
+bool operator==(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
+    return a.localPosition == b.localPosition && a.localRotation == b.localRotation &&
+           a.localScale == b.localScale && a.anchoredPosition == b.anchoredPosition &&
+           a.sizeDelta == b.sizeDelta && a.anchorMin == b.anchorMin && a.anchorMax == b.anchorMax &&
+           a.pivot == b.pivot && a.layoutAt == b.layoutAt && a.flags == b.flags;
+}
+
+bool operator==(const UISystem::CanvasInputs& a, const UISystem::CanvasInputs& b) {
+    return a.parentMatrix == b.parentMatrix && a.screenSize == b.screenSize &&
+           a.cameraPosition == b.cameraPosition && a.cameraRotation == b.cameraRotation &&
+           a.fieldOfView == b.fieldOfView && a.worldSpace == b.worldSpace;
+}
 
 struct UISystem::Parts {
     RectTransform* rect = nullptr;
@@ -148,9 +165,28 @@ UISystem::Parts UISystem::Gather(SceneObject& o) {
     return p;
 }
 
+UISystem::LaidInputs UISystem::InputsOf(const SceneObject& o, const RectTransform* rect, bool masks) {
+    LaidInputs in;
+    in.localPosition = o.LocalPosition();
+    in.localRotation = o.LocalRotation();
+    in.localScale = o.LocalScale();
+    if (rect) {
+        in.anchorMin = rect->anchorMin;
+        in.anchorMax = rect->anchorMax;
+        in.pivot = rect->pivot;
+        in.sizeDelta = rect->sizeDelta;
+        in.anchoredPosition = rect->anchoredPosition;
+        in.layoutAt = rect->layoutState.at;
+        in.flags = 1u | (rect->layoutState.done ? 2u : 0u);
+    }
+    if (masks) in.flags |= 4u;
+    return in;
+}
+
 void UISystem::UpdateLayout() {
     const vec2 screen = world_.input.screenSize;
-    elements_.clear();
+    laidCount_ = 0;
+    elementCount_ = 0;
     Prune(canvases_);
     std::vector<Canvas*>& roots = rootCanvases_; // kept from frame to frame: an idle frame allocates nothing
     roots.clear();
@@ -174,9 +210,11 @@ void UISystem::UpdateLayout() {
     // scenes carry many small world-space labels.
     const Camera* mainCamera = nullptr;
     bool mainLooked = false;
+    if (laidCanvases_.size() < roots.size()) laidCanvases_.resize(roots.size());
     // Laying out moves objects but never adds, removes or activates any, so the canvas list is
     // stable through this loop.
-    for (Canvas* c : roots) {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
         const Camera* camera = nullptr;
         if (!c->IsScreenSpace()) {
             camera = c->worldCamera.Get();
@@ -186,11 +224,16 @@ void UISystem::UpdateLayout() {
                 camera = mainCamera;
             }
         }
-        LayoutCanvas(*c, screen, camera);
+        LayoutCanvas(*c, i, screen, camera);
     }
+    // What the last layout had past the end of this one is gone (an object deactivated, a canvas
+    // closed); shrinking keeps the storage, so that an idle frame allocates nothing.
+    laid_.resize(laidCount_);
+    elements_.resize(elementCount_);
+    laidCanvases_.resize(roots.size());
 }
 
-void UISystem::LayoutCanvas(Canvas& canvas, const vec2& screenSize, const Camera* camera) {
+void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera) {
     if (canvas.IsScreenSpace()) canvas.PlaceOnScreen(screenSize);
     Context ctx;
     ctx.screenSize = screenSize;
@@ -199,28 +242,39 @@ void UISystem::LayoutCanvas(Canvas& canvas, const vec2& screenSize, const Camera
     ctx.camera = camera;
     SceneObject& o = canvas.Owner();
     const SceneObject* parent = o.Parent();
-    Visit(o, UIRect{}, parent ? parent->LocalToWorld() : mat4(1.0f), ctx, true);
+    const mat4 parentMatrix = parent ? parent->LocalToWorld() : mat4(1.0f);
+    ctx.rootParentMatrix = &parentMatrix;
+
+    // Everything under the canvas is re-laid when the window, the canvas's place in the scene or
+    // the camera that projects it changed since the last layout.
+    CanvasInputs in;
+    in.parentMatrix = parentMatrix;
+    in.screenSize = screenSize;
+    in.worldSpace = ctx.worldSpace ? 1u : 0u;
+    if (ctx.worldSpace && camera) {
+        in.cameraPosition = camera->Owner().Position();
+        in.cameraRotation = camera->Owner().Rotation();
+        in.fieldOfView = camera->fieldOfView;
+    }
+    LaidCanvas& laid = laidCanvases_[ordinal];
+    const bool changed = laid.canvas.GetAnchor() != canvas.GetAnchor() ||
+                         laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr) ||
+                         !(laid.inputs == in);
+    if (changed) {
+        if (laid.canvas.GetAnchor() != canvas.GetAnchor()) laid.canvas = Ref<Canvas>(&canvas);
+        if (laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr)) laid.camera = Ref<Camera>(camera);
+        laid.inputs = in;
+    }
+    Visit(o, kNoParent, changed, ctx);
 }
 
-void UISystem::Visit(SceneObject& o, const UIRect& parentFrame, const mat4& parentMatrix, const Context& ctx,
-                     bool root) {
+void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
     const Parts parts = Gather(o);
-    UIRect frame;
-    if (root) {
-        frame = ctx.canvas->Frame(ctx.screenSize);
-    } else {
-        // A group sizes itself and sets its rows' anchors before anything below it is measured.
-        if (parts.group && parts.group->IsActiveAndEnabled()) parts.group->Arrange(parentFrame);
-        if (RectTransform* rt = parts.rect) {
-            rt->Reconcile(rt->AnchorReference(parentFrame));
-            frame = rt->RectInParent(parentFrame);
-        } else {
-            const vec2 local = vec2(o.LocalPosition());
-            frame = {parentFrame.min - local, parentFrame.max - local};
-        }
-    }
-    const mat4 matrix = parentMatrix * TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
-    if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
+    const bool root = parent == kNoParent;
+    const UIRect parentFrame = root ? UIRect{} : laid_[parent].frame;
+    // A group sizes itself and sets its rows' anchors before anything below it is measured; it
+    // writes the same values when nothing changed, which the comparison below then sees.
+    if (!root && parts.group && parts.group->IsActiveAndEnabled()) parts.group->Arrange(parentFrame);
 
     const Image* image = parts.image;
     const Text* text = parts.text;
@@ -230,16 +284,59 @@ void UISystem::Visit(SceneObject& o, const UIRect& parentFrame, const mat4& pare
                         (parts.button && parts.button->IsEnabled()) ||
                         (parts.handler && parts.handler->IsEnabled());
     const bool masks = parts.mask && parts.mask->IsEnabled();
-    ScreenQuad quad;
-    if (drawn || target || masks) quad = QuadOf(frame, matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+    const bool needsQuad = drawn || target || masks;
+    RectTransform* rt = root ? nullptr : parts.rect;
+
+    const auto index = static_cast<std::uint32_t>(laidCount_++);
+    bool changed = parentChanged || index >= laid_.size();
+    if (!changed) {
+        const Laid& last = laid_[index];
+        const LaidInputs in = InputsOf(o, parts.rect, masks);
+        changed = last.object.GetAnchor() != o.GetAnchor() || last.parent != parent ||
+                  (needsQuad && !last.hasQuad) || !(last.inputs == in);
+    }
+    if (changed) {
+        UIRect frame;
+        if (root) {
+            frame = ctx.canvas->Frame(ctx.screenSize);
+        } else if (rt) {
+            rt->Reconcile(rt->AnchorReference(parentFrame));
+            frame = rt->RectInParent(parentFrame);
+        } else {
+            const vec2 local = vec2(o.LocalPosition());
+            frame = {parentFrame.min - local, parentFrame.max - local};
+        }
+        const mat4 matrix = (root ? *ctx.rootParentMatrix : laid_[parent].matrix) *
+                            TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        ScreenQuad quad;
+        if (needsQuad) quad = QuadOf(frame, matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+        if (index == laid_.size()) laid_.emplace_back();
+        Laid& laid = laid_[index];
+        if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
+        laid.parent = parent;
+        laid.hasQuad = needsQuad;
+        // Taken after the reconciliation: what the next layout must find to know nothing moved.
+        laid.inputs = InputsOf(o, parts.rect, masks);
+        laid.frame = frame;
+        laid.matrix = matrix;
+        laid.quad = quad;
+    }
+    if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
+
     if (drawn || target) {
-        elements_.emplace_back();
-        UIElement& e = elements_.back();
-        e.object = Ref<SceneObject>(&o);
-        e.canvas = Ref<Canvas>(ctx.canvas);
-        e.matrix = matrix;
-        e.rect = frame;
-        e.quad = quad;
+        if (elementCount_ == elements_.size()) elements_.emplace_back();
+        UIElement& e = elements_[elementCount_++];
+        // An element found in its place from the last layout holds what this record computed then.
+        const bool kept = !changed && e.object.GetAnchor() == o.GetAnchor() &&
+                          e.canvas.GetAnchor() == ctx.canvas->GetAnchor();
+        if (!kept) {
+            const Laid& laid = laid_[index];
+            if (e.object.GetAnchor() != o.GetAnchor()) e.object = Ref<SceneObject>(&o);
+            if (e.canvas.GetAnchor() != ctx.canvas->GetAnchor()) e.canvas = Ref<Canvas>(ctx.canvas);
+            e.matrix = laid.matrix;
+            e.rect = laid.frame;
+            e.quad = laid.quad;
+        }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;
         e.clipped = ctx.clipped;
@@ -251,12 +348,13 @@ void UISystem::Visit(SceneObject& o, const UIRect& parentFrame, const mat4& pare
     if (children.empty()) return;
     Context inner = ctx;
     if (masks) {
+        const ScreenQuad& quad = laid_[index].quad;
         inner.clipMin = ctx.clipped ? glm::max(ctx.clipMin, quad.min) : quad.min;
         inner.clipMax = ctx.clipped ? glm::min(ctx.clipMax, quad.max) : quad.max;
         inner.clipped = true;
     }
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (children[i]->ActiveInHierarchy()) Visit(*children[i], frame, matrix, inner, false);
+        if (children[i]->ActiveInHierarchy()) Visit(*children[i], index, changed, inner);
 }
 
 const UIElement* UISystem::ElementOf(const SceneObject& object) const {

@@ -102,9 +102,9 @@ private:
     // What the layout uses of an object, found in one pass over its components.
     Parts Gather(SceneObject& o);
     std::uint32_t RolesOf(Component& c);
-    void LayoutCanvas(Canvas& canvas, const vec2& screenSize, const Camera* camera);
-    void Visit(SceneObject& o, const UIRect& parentFrame, const mat4& parentMatrix, const Context& ctx,
-               bool root);
+    // Lays out the root canvas at `ordinal` in drawing order.
+    void LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera);
+    void Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx);
     void BeginPress(const vec2& p);
     void MovePress(const vec2& p);
     void EndPress(const vec2& p);
@@ -123,6 +123,57 @@ private:
     static constexpr std::size_t kRoleSlots = 64;
     RoleSlot roleSlots_[kRoleSlots];
     std::vector<Canvas*> rootCanvases_; // the layout's scratch
+
+public:
+    // What decides an object's rectangle and placement, besides its parent's: its local transform,
+    // its RectTransform's fields, whether it clips.
+    struct LaidInputs {
+        vec3 localPosition{0.0f};
+        quat localRotation = kIdentityRotation;
+        vec3 localScale{1.0f};
+        vec2 anchorMin{0.0f};
+        vec2 anchorMax{0.0f};
+        vec2 pivot{0.0f};
+        vec2 sizeDelta{0.0f};
+        vec2 anchoredPosition{0.0f};
+        vec2 layoutAt{0.0f};
+        std::uint32_t flags = 0;
+    };
+    static constexpr std::uint32_t kNoParent = ~0u;
+    // One object as the last layout visited it, in the order of the walk: what it read and what it
+    // computed. An object found at the same place of the walk, under the same parent record, with
+    // the same inputs and an unchanged parent keeps what was computed: only what moved is re-laid.
+    struct Laid {
+        Ref<SceneObject> object; // held, so that its anchor cannot be reused by another object
+        std::uint32_t parent = kNoParent;
+        bool hasQuad = false;
+        LaidInputs inputs;
+        UIRect frame;
+        mat4 matrix{1.0f};
+        ScreenQuad quad;
+    };
+    // What decides a root canvas's placement on screen: the window, its parent's world matrix and,
+    // for a world-space canvas, the camera that sees it.
+    struct CanvasInputs {
+        mat4 parentMatrix{1.0f};
+        vec2 screenSize{0.0f};
+        vec3 cameraPosition{0.0f};
+        quat cameraRotation = kIdentityRotation;
+        float fieldOfView = 0.0f;
+        std::uint32_t worldSpace = 0;
+    };
+
+private:
+    struct LaidCanvas {
+        Ref<Canvas> canvas;
+        Ref<Camera> camera;
+        CanvasInputs inputs;
+    };
+    static LaidInputs InputsOf(const SceneObject& o, const RectTransform* rect, bool masks);
+    std::vector<Laid> laid_;
+    std::vector<LaidCanvas> laidCanvases_;
+    std::size_t laidCount_ = 0;    // records written by the layout running now
+    std::size_t elementCount_ = 0; // elements written by the layout running now
     Press press_;
     CameraRegistry cameras_;
 };

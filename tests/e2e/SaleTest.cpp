@@ -129,6 +129,15 @@ TEST(Sale, WalkingThroughThePileCollectsTheBillsOneAFrame) {
     const Checkpoint done = RunTo(6200);
     EXPECT_EQ(Bills(before), static_cast<std::size_t>(kBills));
     EXPECT_EQ(Money(before), kAfterBuilding);
+    // The two one-shot zones on the way: the marker over the desk came up at the sales area and went
+    // once the player stood at the desk.
+    EXPECT_TRUE(before.save.contains("FirstVisitSales"));
+    EXPECT_TRUE(before.save.contains("FirstVisitDesk"));
+    for (const json& o : before.world["objects"]) {
+        if (o["path"] == "DeskHint") {
+            EXPECT_FALSE(o["active"].get<bool>());
+        }
+    }
     EXPECT_EQ(Bills(first), 1u);
     EXPECT_EQ(Money(first), kAfterBuilding + 5);
     EXPECT_EQ(Bills(done), 0u);
