@@ -61,6 +61,11 @@ struct FieldInfo {
 
     // Record: a plain struct with its own Describe, nested in a component or asset.
     std::shared_ptr<struct TypeDescription> record;
+
+    // Enum or String that may instead name a data file ("models/press.json"): the file is read
+    // into the owner's asset field of this name, and an enum takes `orAssetEnumValue`.
+    std::string orAssetField;
+    int orAssetEnumValue = 0;
 };
 
 struct MethodInfo {
@@ -203,6 +208,14 @@ public:
     // Names the values of the last registered enum field (index = value).
     Fields& EnumNames(std::vector<std::string> names) {
         d_->fields.back().enumNames = std::move(names);
+        return *this;
+    }
+
+    // Lets the last registered enum or string field name a data file as well, read into the
+    // asset field `assetField` (registered on the same type); an enum then takes `enumValue`.
+    Fields& OrAsset(const char* assetField, int enumValue = 0) {
+        d_->fields.back().orAssetField = assetField;
+        d_->fields.back().orAssetEnumValue = enumValue;
         return *this;
     }
 

@@ -287,8 +287,24 @@ public:
                 Error(fieldPlace, "runtime state of " + typeName + ", which data files cannot set");
                 continue;
             }
+            if (NamesFileForAssetField(*f, *it)) {
+                if (const FieldInfo* target = type->FindField(f->orAssetField)) {
+                    ReadField(*target, FieldAddress(*target, c), *it, fieldPlace, OwnerPath(c).Then(target));
+                    if (f->kind == FieldKind::Enum) {
+                        f->setEnum(FieldAddress(*f, c), f->orAssetEnumValue);
+                        continue;
+                    }
+                }
+            }
             ReadField(*f, FieldAddress(*f, c), *it, fieldPlace, OwnerPath(c).Then(f));
         }
+    }
+
+    // A value such as "models/press.json" where a field also takes a built-in name ("Cube").
+    static bool NamesFileForAssetField(const FieldInfo& f, const json& v) {
+        if (f.orAssetField.empty() || !v.is_string()) return false;
+        const std::string s = v.get<std::string>();
+        return s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0;
     }
 
     static FieldPath OwnerPath(Object* owner) {

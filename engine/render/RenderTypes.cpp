@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMesh.h"
@@ -19,6 +20,7 @@ namespace engine {
 void RegisterRenderTypes() {
     auto& r = TypeRegistry::Instance();
     r.RegisterAsset<Material>("Material");
+    r.RegisterAsset<Model>("Model").readJson = &ReadModel;
     r.Register<MeshRenderer>("MeshRenderer");
     r.Register<SkinnedMesh>("SkinnedMesh");
     r.Register<LineRenderer>("LineRenderer");

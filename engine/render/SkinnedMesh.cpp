@@ -1,12 +1,15 @@
 #include "engine/render/SkinnedMesh.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Model.h"
 
 namespace engine {
 
 void SkinnedMesh::Describe(Fields<SkinnedMesh>& f) {
     f.Inherit<Renderer>();
-    f.Field("meshName", &SkinnedMesh::meshName).Field("rootBone", &SkinnedMesh::rootBone);
+    f.Field("meshName", &SkinnedMesh::meshName).OrAsset("model");
+    f.Field("model", &SkinnedMesh::model);
+    f.Field("rootBone", &SkinnedMesh::rootBone);
     f.Field("blendShapeWeights", &SkinnedMesh::blendShapeWeights);
 }
 

@@ -21,7 +21,16 @@ void Sprite::Describe(Fields<Sprite>& f) {
     f.Field("shape", &Sprite::shape).EnumNames({"picture", "rect", "rounded", "circle"});
     f.Field("size", &Sprite::size)
         .Field("color", &Sprite::color)
-        .Field("cornerRadius", &Sprite::cornerRadius);
+        .Field("cornerRadius", &Sprite::cornerRadius)
+        .Field("picture", &Sprite::picture);
+}
+
+void Sprite::OnLoaded() {
+    if (!picture || !picture->IsPicture()) return;
+    shape = SpriteShape::Picture;
+    pixelWidth = picture->pixelWidth;
+    pixelHeight = picture->pixelHeight;
+    pixels = picture->pixels;
 }
 
 std::shared_ptr<Sprite> DecodePngSprite(const std::uint8_t* bytes, std::size_t count, std::string& error) {

@@ -24,6 +24,10 @@ public:
     Color color{1.0f};         // a shape's fill; a picture is tinted by its image's colour instead
     float cornerRadius = 0.0f; // rounded shapes, in canvas units
 
+    // A sprite file may show a PNG (an icon painted by our tool) at its `size`: the picture's
+    // pixels become this sprite's once it has loaded.
+    std::shared_ptr<Sprite> picture;
+
     // Pictures only: RGBA, 8 bits per channel, rows from the top, for the front-end to upload.
     int pixelWidth = 0;
     int pixelHeight = 0;
@@ -33,6 +37,7 @@ public:
     bool IsPicture() const { return shape == SpriteShape::Picture; }
 
     static void Describe(Fields<Sprite>& f);
+    void OnLoaded() override;
 };
 
 // Decodes PNG bytes into a picture sprite; null with `error` set when they are not a PNG.

@@ -1,5 +1,7 @@
 #include "platform/sdl/gles/SceneCollector.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/render/AudioListener.h"
@@ -7,6 +9,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMesh.h"
@@ -153,35 +156,38 @@ TEST_F(SceneCollectorTest, WithoutACameraTheFloorIsSeenFromAboveAndBehind) {
     EXPECT_EQ(list.opaque[0].size(), 1u);
 }
 
-TEST_F(SceneCollectorTest, ThingsOnTheFloorCastShadowsButFloorsAndHighThingsDoNot) {
+TEST_F(SceneCollectorTest, OpaqueThingsCastIntoTheShadowMapButFloorsAndSeeThroughThingsDoNot) {
     MainCamera();
     Mesh("Crate", MeshKind::Cube, vec3(0, 0.5f, 0), vec4(1));
-    auto& floor = Mesh("Floor", MeshKind::Cube, vec3(0, -0.5f, 0), vec4(1));
-    floor.Owner().SetLocalScale(vec3(20, 1, 20));
+    Mesh("Log", MeshKind::Capsule, vec3(2, 0.5f, 0), vec4(1));
     Mesh("Plane", MeshKind::Plane, vec3(0), vec4(1));
-    Mesh("Cloud", MeshKind::Sphere, vec3(0, 9, 0), vec4(1));
+    Mesh("Zone", MeshKind::Cube, vec3(-2, 0.05f, 0), vec4(1, 1, 1, 0.4f));
+    Mesh("FarAway", MeshKind::Cube, vec3(0, 0.5f, 400), vec4(1)); // culled: outside the view
     const DrawList list = Collect();
-    ASSERT_EQ(list.shadows.size(), 1u);
-    const auto& s = list.shadows[0];
-    EXPECT_NEAR(s.centreAndAxisU.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(s.centreAndAxisU.y, 0.0f, 1e-5f);
-    // A 1 m crate: half axes of a little over half a metre.
-    EXPECT_GT(glm::length(vec2(s.centreAndAxisU.z, s.centreAndAxisU.w)), 0.5f);
-    EXPECT_LT(glm::length(vec2(s.centreAndAxisU.z, s.centreAndAxisU.w)), 0.8f);
-    EXPECT_GT(s.axisVAndLook.z, 0.2f);
+    EXPECT_EQ(list.shadowCasters, 2u);
 }
 
-TEST_F(SceneCollectorTest, ALyingCapsuleCastsALongShadowAlongItsLength) {
+TEST_F(SceneCollectorTest, TheLightsBoxHoldsTheFloorInViewAndLooksAlongTheLight) {
     MainCamera();
-    auto& c = Mesh("Log", MeshKind::Capsule, vec3(0, 0.5f, 0), vec4(1));
-    c.Owner().SetLocalEulerAngles(vec3(0, 0, 90)); // its 2 m length now along X
     const DrawList list = Collect();
-    ASSERT_EQ(list.shadows.size(), 1u);
-    const auto& s = list.shadows[0];
-    const vec2 u(s.centreAndAxisU.z, s.centreAndAxisU.w);
-    const vec2 v(s.axisVAndLook.x, s.axisVAndLook.y);
-    EXPECT_GT(std::fabs(u.x), 0.95f);
-    EXPECT_LT(glm::length(v), 0.75f);
+    auto project = [&](const vec3& p) {
+        const vec4 q = list.light.viewProjection * vec4(p, 1.0f);
+        return vec3(q) / q.w;
+    };
+    // The floor around the point looked at, and a tall thing standing there.
+    for (const vec3& p : {vec3(0), vec3(3, 0, 3), vec3(-3, 0, -2), vec3(0, 3, 0)}) {
+        const vec3 q = project(p);
+        EXPECT_LT(std::fabs(q.x), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(q.y), 1.0f) << p.x << " " << p.z;
+        EXPECT_LT(std::fabs(q.z), 1.0f) << p.x << " " << p.z;
+    }
+    // Points along the light's direction fall on the same texel, nearer ones in front.
+    const vec3 ground = project(vec3(1, 0, 1));
+    const vec3 above = project(vec3(1, 0, 1) + list.light.toLight * 2.0f);
+    EXPECT_NEAR(ground.x, above.x, 1e-4f);
+    EXPECT_NEAR(ground.y, above.y, 1e-4f);
+    EXPECT_LT(above.z, ground.z);
+    EXPECT_GT(list.light.toLight.y, 0.5f);
 }
 
 TEST_F(SceneCollectorTest, SkinnedAndNamedMeshesAreStoodInForWithTheirColour) {
@@ -265,3 +271,92 @@ TEST_F(SceneCollectorTest, EmittersAreListedAndTheListenerIsFound) {
 }
 
 } // namespace
+
+namespace {
+
+// A model of two parts, each in its own slot, with walking and carrying poses.
+std::shared_ptr<engine::Model> TwoSlotModel() {
+    auto model = std::make_shared<engine::Model>();
+    model->slots = {{"paint", vec4(0.1f, 0.2f, 0.3f, 1)}, {"trim", vec4(0.9f, 0.8f, 0.7f, 1)}};
+    engine::ModelPart body;
+    engine::ModelPart trim;
+    trim.slot = 1;
+    trim.position = vec3(0, 1, 0);
+    model->parts = {body, trim};
+    model->pose.walk = {"Walk"};
+    model->pose.carry = {"Carry"};
+    std::string error;
+    EXPECT_TRUE(engine::BuildModelMesh(model->parts, model->mesh, error)) << error;
+    return model;
+}
+
+} // namespace
+
+TEST_F(SceneCollectorTest, ModelsAreBatchedPerModelWithTheirSlotsColouredByMaterialsOrDefaults) {
+    MainCamera();
+    const auto model = TwoSlotModel();
+    auto& a = Mesh("A", MeshKind::Named, vec3(0), vec4(1, 0, 0, 1));
+    a.model = model;
+    auto& b = Mesh("B", MeshKind::Named, vec3(1, 0, 0), vec4(0, 1, 0, 1));
+    b.model = model;
+    b.materials.push_back(Material(vec4(0, 0, 1, 1)));
+    auto& preview = Mesh("Preview", MeshKind::Named, vec3(-1, 0, 0), vec4(1, 1, 1, 0.4f));
+    preview.model = model;
+    const DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    const platform::ModelBatch& batch = list.models[0];
+    EXPECT_EQ(batch.model, model);
+    ASSERT_EQ(batch.opaque.size(), 2u);
+    // Slot 0 from the first material; slot 1 from the second, or the model's own colour.
+    EXPECT_EQ(batch.opaque[0].color, vec4(1, 0, 0, 1));
+    EXPECT_EQ(batch.opaque[0].slots[0], vec4(0.9f, 0.8f, 0.7f, 1));
+    EXPECT_EQ(batch.opaque[1].slots[0], vec4(0, 0, 1, 1));
+    // A see-through first material makes every slot see-through.
+    ASSERT_EQ(batch.transparent.size(), 1u);
+    EXPECT_FLOAT_EQ(batch.transparent[0].slots[0].w, 0.4f);
+    EXPECT_EQ(list.shadowCasters, 2u);
+    EXPECT_TRUE(list.opaque[MeshSlot(MeshKind::Cube)].empty()) << "a model is not drawn as a cube too";
+}
+
+TEST_F(SceneCollectorTest, AModelTakesItsPoseFromTheAnimatorAboveIt) {
+    MainCamera();
+    std::vector<engine::LoadError> errors;
+    auto graph = engine::AnimatorController::FromJsonText(R"({"type": "AnimatorController",
+        "parameters": [{"name": "carrying", "type": "bool"}], "entry": "Walk",
+        "states": [{"name": "Walk", "length": 0.8}, {"name": "Carry", "length": 1.0}],
+        "transitions": [{"from": "Walk", "to": "Carry", "conditions": [{"parameter": "carrying", "test": "true"}]}]})",
+                                                          "anim/test.json", errors);
+    ASSERT_TRUE(graph) << engine::JoinErrors(errors);
+    engine::SceneObject& rig = world.CreateObject("Rig");
+    auto& animator = rig.AddComponent<engine::Animator>();
+    animator.controller = graph;
+    Mesh("Body", MeshKind::Named, vec3(0), vec4(1), &rig).model = TwoSlotModel();
+    // A quarter of the walk's loop in: the limbs are at their widest swing.
+    for (int i = 0; i < 10; ++i)
+        world.Step(0.02f);
+    DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    const vec4 walking = list.models[0].opaque[0].pose;
+    EXPECT_GT(std::fabs(walking.x), 0.3f);
+    EXPECT_EQ(walking.y, 0.0f);
+    animator.SetBool("carrying", true);
+    world.Step(0.02f);
+    world.Step(0.02f);
+    list = Collect();
+    const vec4 carrying = list.models[0].opaque[0].pose;
+    EXPECT_EQ(carrying.x, 0.0f);
+    EXPECT_GT(carrying.y, 1.0f) << "the arms are raised to carry";
+}
+
+TEST_F(SceneCollectorTest, ABeltModelsBandsFollowItsMaterialsTextureOffset) {
+    MainCamera();
+    auto model = TwoSlotModel();
+    model->scrollAxis = 1;
+    auto& belt = Mesh("Belt", MeshKind::Named, vec3(0), vec4(1));
+    belt.model = model;
+    belt.materials[0]->mainTextureScale = vec2(4, 1);
+    belt.materials[0]->mainTextureOffset = vec2(0.25f, 0);
+    const DrawList list = Collect();
+    ASSERT_EQ(list.models.size(), 1u);
+    EXPECT_EQ(list.models[0].opaque[0].stripe, vec4(0, 8, 0, 0.5f));
+}

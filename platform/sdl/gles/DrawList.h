@@ -7,7 +7,12 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+namespace engine {
+class Model;
+}
 
 namespace platform {
 
@@ -22,15 +27,34 @@ inline std::size_t MeshSlot(engine::MeshKind kind) {
 // One drawn copy of a mesh. The layout is the GPU's per-instance layout.
 struct MeshInstance {
     engine::mat4 model{1.0f};
-    engine::vec4 color{1.0f};
+    engine::vec4 color{1.0f}; // material slot 0
     engine::vec4 params{0.0f}; // x: 1 for unlit materials; y: outline width in pixels (outline list)
+    // A model's material slots 1 to 3 (primitives have slot 0 only).
+    std::array<engine::vec4, 3> slots{engine::vec4(1.0f), engine::vec4(1.0f), engine::vec4(1.0f)};
+    // A character model's limbs: x the walk swing, y the arms raised forward, z the legs folded
+    // (radians).
+    engine::vec4 pose{0.0f};
+    // Scrolling bands of a belt: xyz the model axis they run along times bands per metre, w the
+    // material's texture offset in bands. Zero: no bands.
+    engine::vec4 stripe{0.0f};
 };
 
-// A soft dark patch on the floor under an object: centre (x, z), two half axes on the floor, and
-// darkness and roundness.
-struct ShadowInstance {
-    engine::vec4 centreAndAxisU{0.0f}; // centre.x, centre.z, u.x, u.z
-    engine::vec4 axisVAndLook{0.0f};   // v.x, v.z, darkness 0..1, roundness 0..1
+// The instances of one model, drawn in one call per list.
+struct ModelBatch {
+    std::shared_ptr<const engine::Model> model;
+    std::vector<MeshInstance> opaque;
+    std::vector<MeshInstance> transparent; // far to near
+    std::vector<MeshInstance> outlines;
+};
+
+// The shadow map's side in texels.
+constexpr int kShadowMapSize = 512;
+
+// The sun's view for the shadow map: an orthographic box around what the camera sees, seen
+// along the light.
+struct LightView {
+    engine::vec3 toLight{0.0f, 1.0f, 0.0f};
+    engine::mat4 viewProjection{1.0f};
 };
 
 struct LineVertex {
@@ -69,7 +93,10 @@ struct DrawList {
     std::array<std::vector<MeshInstance>, kMeshKindCount> opaque;
     std::array<std::vector<MeshInstance>, kMeshKindCount> transparent; // far to near
     std::array<std::vector<MeshInstance>, kMeshKindCount> outlines;
-    std::vector<ShadowInstance> shadows;
+    std::vector<ModelBatch> models;
+    LightView light;
+    // Opaque instances that cast into the shadow map (everything opaque but planes and quads).
+    std::size_t shadowCasters = 0;
     std::vector<LineVertex> lines; // triangles, three vertices each
     std::vector<EmitterView> emitters;
     bool audioListenerActive = false;

@@ -1,5 +1,6 @@
 #include "platform/sdl/gles/SceneCollector.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/AudioListener.h"
@@ -7,6 +8,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMesh.h"
@@ -21,6 +23,7 @@ using engine::mat4;
 using engine::vec2;
 using engine::vec3;
 using engine::vec4;
+using engine::Color;
 
 void DrawList::Clear() {
     for (auto& v : opaque)
@@ -29,7 +32,9 @@ void DrawList::Clear() {
         v.clear();
     for (auto& v : outlines)
         v.clear();
-    shadows.clear();
+    models.clear();
+    light = {};
+    shadowCasters = 0;
     lines.clear();
     emitters.clear();
     audioListenerActive = false;
@@ -39,28 +44,15 @@ void DrawList::Clear() {
 
 namespace {
 
-// How high above the floor a thing may be and still darken it.
-constexpr float kShadowHeight = 2.0f;
+// The sun: from above, a little left and behind the usual camera, so fronts facing the player
+// are lit, tops are brightest and shadows fall forward and to the right, onto the floor in view.
+const vec3 kToLight = glm::normalize(vec3(-0.35f, 0.88f, -0.45f));
 
-// Half extents of each unit primitive in its own space, and how round its floor print is.
-vec3 HalfExtents(engine::MeshKind kind) {
-    switch (kind) {
-    case engine::MeshKind::Cylinder:
-    case engine::MeshKind::Capsule: return vec3(0.5f, 1.0f, 0.5f);
-    case engine::MeshKind::Plane: return vec3(5.0f, 0.0f, 5.0f);
-    case engine::MeshKind::Quad: return vec3(0.5f, 0.5f, 0.0f);
-    default: return vec3(0.5f);
-    }
-}
-
-float Roundness(engine::MeshKind kind) {
-    switch (kind) {
-    case engine::MeshKind::Sphere:
-    case engine::MeshKind::Cylinder:
-    case engine::MeshKind::Capsule: return 1.0f;
-    default: return 0.3f;
-    }
-}
+// How far the shadow map reaches along the floor at most, and how tall a thing at its edge may
+// be and still be in it.
+constexpr float kShadowReach = 70.0f;
+constexpr float kCasterHeight = 4.0f;
+constexpr float kShadowMapTexels = static_cast<float>(kShadowMapSize);
 
 float BoundingRadius(engine::MeshKind kind) {
     switch (kind) {
@@ -108,13 +100,12 @@ float MaxAxisLength(const mat4& m) {
 void SceneCollector::Collect(const engine::World& world, const vec2& screenSize, DrawList& out) {
     out.Clear();
     lines_.clear();
-    shadowCasters_.clear();
-    shadowKinds_.clear();
+    modelBatch_.clear();
     camera_ = nullptr;
     for (const engine::SceneObject* root : world.Roots())
         if (root->ActiveInHierarchy()) Visit(*root, Inherited{}, out);
     FinishView(screenSize, out);
-    BuildShadows(out);
+    BuildLight(out);
     Cull(out);
     BuildLines(out);
     camera_ = nullptr;
@@ -136,14 +127,23 @@ void SceneCollector::Visit(const engine::SceneObject& object, const Inherited& i
         } else if (const auto* u = dynamic_cast<const engine::UIParticleRenderer*>(c);
                    u && u->IsActiveAndEnabled()) {
             here.uiParticleScale = u->scale;
+        } else if (const auto* a = dynamic_cast<const engine::Animator*>(c); a && a->IsActiveAndEnabled()) {
+            here.animator = a;
         }
     }
     for (const auto& owned : object.Components()) {
         const engine::Component* c = owned.get();
         if (!c->IsActiveAndEnabled()) continue;
         if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(c)) {
-            AddMesh(mesh->mesh, model, *mesh, here, out);
+            if (mesh->mesh == engine::MeshKind::Named && mesh->model && !mesh->model->mesh.Empty())
+                AddModel(mesh->model, model, *mesh, here, out);
+            else
+                AddMesh(mesh->mesh, model, *mesh, here, out);
         } else if (const auto* skinned = dynamic_cast<const engine::SkinnedMesh*>(c)) {
+            if (skinned->model && !skinned->model->mesh.Empty()) {
+                AddModel(skinned->model, model, *skinned, here, out);
+                continue;
+            }
             // No skinned geometry is loaded yet: a capsule stands in, coloured like the mesh, the
             // size of a person standing on the object's origin (where a rig has its feet).
             const mat4 standIn = model * engine::TRS(vec3(0.0f, 0.9f, 0.0f), engine::kIdentityRotation,
@@ -187,10 +187,74 @@ void SceneCollector::AddMesh(engine::MeshKind kind, const mat4& model, const eng
         o.params.y = inherited.outlineWidth;
         out.outlines[slot].push_back(o);
     }
-    // See-through things (zones, glass) would darken what shows through them.
-    if (inst.color.w > 0.9f) {
-        shadowCasters_.push_back(inst);
-        shadowKinds_.push_back(kind == engine::MeshKind::Named ? engine::MeshKind::Cube : kind);
+}
+
+namespace {
+
+bool InAny(const std::vector<std::string>& states, const std::string& state) {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+// The limbs' angles for the animator's current state: walking swings them once per loop of the
+// state's clip, so they follow the animator's speed.
+vec4 PoseOf(const engine::Model& model, const engine::Animator* animator) {
+    if (!animator || model.pose.Empty()) return vec4(0.0f);
+    const std::string& state = animator->CurrentStateName();
+    vec4 pose(0.0f);
+    if (InAny(model.pose.walk, state)) {
+        const float t = animator->NormalizedTime();
+        pose.x = 0.65f * std::sin(2.0f * 3.14159265f * (t - std::floor(t)));
+    }
+    if (InAny(model.pose.carry, state)) pose.y = 1.25f;
+    if (InAny(model.pose.sit, state)) {
+        pose.x = 0.0f;
+        pose.y = std::max(pose.y, 0.6f);
+        pose.z = 1.45f;
+    }
+    return pose;
+}
+
+} // namespace
+
+void SceneCollector::AddModel(const std::shared_ptr<engine::Model>& model, const mat4& matrix,
+                              const engine::Renderer& renderer, const Inherited& inherited, DrawList& out) {
+    auto [it, added] = modelBatch_.try_emplace(model.get(), out.models.size());
+    if (added) {
+        out.models.emplace_back();
+        out.models.back().model = model;
+    }
+    ModelBatch& batch = out.models[it->second];
+    MeshInstance inst;
+    inst.model = matrix;
+    auto slotColor = [&](int slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        if (s < renderer.materials.size() && renderer.materials[s]) return renderer.materials[s]->color;
+        return model->SlotColor(slot);
+    };
+    inst.color = slotColor(0);
+    // A see-through first material (a part's preview, a zone) makes the whole model see-through.
+    for (int i = 1; i < engine::Model::kMaxSlots; ++i) {
+        Color c = slotColor(i);
+        c.w *= inst.color.w;
+        inst.slots[static_cast<std::size_t>(i - 1)] = c;
+    }
+    const engine::Material* material = FirstMaterial(renderer);
+    inst.params.x = material && material->shader == "unlit" ? 1.0f : 0.0f;
+    inst.pose = PoseOf(*model, inherited.animator);
+    if (model->scrollAxis >= 0 && material) {
+        // Two bands (a light and a dark one) per repeat of the texture across the model.
+        vec3 axis(0.0f);
+        axis[model->scrollAxis] = 2.0f * material->mainTextureScale.x;
+        inst.stripe = vec4(axis, 2.0f * material->mainTextureOffset.x);
+    }
+    if (inst.color.w < 0.999f) batch.transparent.push_back(inst);
+    else batch.opaque.push_back(inst);
+    if (inherited.outlined) {
+        MeshInstance o = inst;
+        o.color = inherited.outlineColor;
+        o.slots.fill(inherited.outlineColor);
+        o.params.y = inherited.outlineWidth;
+        batch.outlines.push_back(o);
     }
 }
 
@@ -230,55 +294,56 @@ void SceneCollector::FinishView(const vec2& screenSize, DrawList& out) {
     v.viewProjection = v.projection * v.view;
 }
 
-void SceneCollector::BuildShadows(DrawList& out) {
-    const auto planes = FrustumPlanes(out.view.viewProjection);
-    for (std::size_t i = 0; i < shadowCasters_.size(); ++i) {
-        const engine::MeshKind kind = shadowKinds_[i];
-        if (kind == engine::MeshKind::Plane || kind == engine::MeshKind::Quad) continue;
-        const mat4& m = shadowCasters_[i].model;
-        const vec3 h = HalfExtents(kind);
-        const vec3 a0 = vec3(m[0]) * h.x;
-        const vec3 a1 = vec3(m[1]) * h.y;
-        const vec3 a2 = vec3(m[2]) * h.z;
-        const vec3 centre = vec3(m[3]);
-        const float bottom = centre.y - (std::fabs(a0.y) + std::fabs(a1.y) + std::fabs(a2.y));
-        // Mats and markings lying on the floor cast nothing; nor do things sunk into it (the floor
-        // itself, pits) or high above it.
-        const float height = 2.0f * (std::fabs(a0.y) + std::fabs(a1.y) + std::fabs(a2.y));
-        if (height < 0.15f) continue;
-        if (bottom < -0.05f || bottom > kShadowHeight) continue;
-        // The box's print on the floor, as a rectangle along its longest projected axis.
-        const vec2 p[3] = {vec2(a0.x, a0.z), vec2(a1.x, a1.z), vec2(a2.x, a2.z)};
-        vec2 longest = p[0];
-        for (const vec2& q : p)
-            if (glm::dot(q, q) > glm::dot(longest, longest)) longest = q;
-        if (glm::dot(longest, longest) < 1e-8f) continue;
-        const vec2 u = glm::normalize(longest);
-        const vec2 w(-u.y, u.x);
-        float extentU = 0.0f;
-        float extentW = 0.0f;
-        for (const vec2& q : p) {
-            extentU += std::fabs(glm::dot(q, u));
-            extentW += std::fabs(glm::dot(q, w));
+void SceneCollector::BuildLight(DrawList& out) {
+    // Where the view's corner rays meet the floor (or give up, far away), the near corners, and
+    // the floor points lifted by the height of a tall thing: the box around them in the light's
+    // space is what the shadow map covers.
+    const mat4 inverse = glm::inverse(out.view.viewProjection);
+    auto unproject = [&inverse](float x, float y, float z) {
+        const vec4 p = inverse * vec4(x, y, z, 1.0f);
+        return vec3(p) / p.w;
+    };
+    std::vector<vec3> points;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            const vec3 nearPoint = unproject(x, y, -1.0f);
+            const vec3 farPoint = unproject(x, y, 1.0f);
+            vec3 dir = farPoint - nearPoint;
+            const float length = glm::length(dir);
+            if (length < 1e-6f) continue;
+            dir /= length;
+            float t = std::min(length, kShadowReach);
+            if (dir.y < -1e-4f) t = std::min(t, std::max(0.0f, -nearPoint.y / dir.y));
+            const vec3 floorPoint = nearPoint + dir * t;
+            points.push_back(nearPoint);
+            points.push_back(floorPoint);
+            points.push_back(floorPoint + vec3(0.0f, kCasterHeight, 0.0f));
         }
-        // Large slabs (floors, walls seen from above) would darken half the screen.
-        if (std::max(extentU, extentW) > 4.0f) continue;
-        // Soft edges grow with the height above the floor; small things get small ones, so a
-        // dense floor pile does not darken everything between its items.
-        const float spread = std::min(0.12f, 0.35f * std::min(extentU, extentW)) + 0.1f * bottom;
-        extentU += spread;
-        extentW += spread;
-        if (!SphereVisible(planes, vec3(centre.x, 0.0f, centre.z), extentU + extentW)) continue;
-        ShadowInstance s;
-        s.centreAndAxisU = vec4(centre.x, centre.z, u.x * extentU, u.y * extentU);
-        const float fade = 1.0f - std::max(0.0f, bottom) / kShadowHeight;
-        s.axisVAndLook = vec4(w.x * extentW, w.y * extentW, 0.42f * fade * fade, Roundness(kind));
-        out.shadows.push_back(s);
+    LightView& light = out.light;
+    light.toLight = kToLight;
+    if (points.empty()) return;
+    vec3 centre(0.0f);
+    for (const vec3& p : points)
+        centre += p;
+    centre /= static_cast<float>(points.size());
+    const mat4 view = glm::lookAt(centre + kToLight * 50.0f, centre, vec3(0.0f, 0.0f, 1.0f));
+    vec3 lo(1e30f);
+    vec3 hi(-1e30f);
+    for (const vec3& p : points) {
+        const vec3 q = vec3(view * vec4(p, 1.0f));
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
     }
-    // Darkest first: where prints overlap the later, fainter ones add less.
-    std::sort(out.shadows.begin(), out.shadows.end(), [](const ShadowInstance& a, const ShadowInstance& b) {
-        return a.axisVAndLook.z > b.axisVAndLook.z;
-    });
+    // Whole texels, so that the shadows' edges stay put while the camera glides.
+    const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / kShadowMapTexels;
+    if (texel > 0.0f) {
+        lo.x = std::floor(lo.x / texel) * texel;
+        lo.y = std::floor(lo.y / texel) * texel;
+        hi.x = lo.x + texel * kShadowMapTexels;
+        hi.y = lo.y + texel * kShadowMapTexels;
+    }
+    // Things behind the view, towards the light, still throw shadows into it.
+    light.viewProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 30.0f, -lo.z + 1.0f) * view;
 }
 
 void SceneCollector::Cull(DrawList& out) {
@@ -294,16 +359,37 @@ void SceneCollector::Cull(DrawList& out) {
                    list.end());
         return before - list.size();
     };
+    const vec3 eye = out.view.eye;
+    auto farToNear = [&eye](const MeshInstance& a, const MeshInstance& b) {
+        return glm::distance(vec3(a.model[3]), eye) > glm::distance(vec3(b.model[3]), eye);
+    };
+    for (ModelBatch& batch : out.models) {
+        const float radius = batch.model->mesh.boundingRadius;
+        auto cullModels = [&](std::vector<MeshInstance>& list) {
+            const std::size_t before = list.size();
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const MeshInstance& m) {
+                                          return !SphereVisible(planes, vec3(m.model[3]),
+                                                                radius * MaxAxisLength(m.model));
+                                      }),
+                       list.end());
+            return before - list.size();
+        };
+        out.stats.culled += cullModels(batch.opaque) + cullModels(batch.transparent);
+        out.shadowCasters += batch.opaque.size();
+        cullModels(batch.outlines);
+        out.stats.meshInstances += batch.opaque.size() + batch.transparent.size();
+        std::sort(batch.transparent.begin(), batch.transparent.end(), farToNear);
+    }
     for (std::size_t slot = 0; slot < kMeshKindCount; ++slot) {
+        const auto kind = static_cast<engine::MeshKind>(slot);
         out.stats.culled += cullList(out.opaque[slot], slot);
+        if (kind != engine::MeshKind::Plane && kind != engine::MeshKind::Quad)
+            out.shadowCasters += out.opaque[slot].size();
         out.stats.culled += cullList(out.transparent[slot], slot);
         cullList(out.outlines[slot], slot);
         out.stats.meshInstances += out.opaque[slot].size() + out.transparent[slot].size();
-        const vec3 eye = out.view.eye;
-        std::sort(out.transparent[slot].begin(), out.transparent[slot].end(),
-                  [&eye](const MeshInstance& a, const MeshInstance& b) {
-                      return glm::distance(vec3(a.model[3]), eye) > glm::distance(vec3(b.model[3]), eye);
-                  });
+        std::sort(out.transparent[slot].begin(), out.transparent[slot].end(), farToNear);
     }
 }
 

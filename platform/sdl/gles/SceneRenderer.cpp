@@ -1,7 +1,9 @@
 #include "platform/sdl/gles/SceneRenderer.h"
 
+#include "engine/render/Model.h"
 #include "platform/sdl/gles/MeshData.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace platform {
@@ -10,50 +12,94 @@ using engine::vec3;
 
 namespace {
 
-// Light from above, a little left and behind the usual camera, so fronts facing the player are
-// lit and tops are brightest.
-const vec3 kToLight = glm::normalize(vec3(-0.35f, 0.88f, -0.45f));
+// Shared by the lit pass and the shadow pass: a model's limbs turned about their joints.
+#define FACTORY_POSE_GLSL \
+    "vec3 TurnAboutX(vec3 p, float angle, vec2 pivot) {\n" \
+    "    float c = cos(angle);\n" \
+    "    float s = sin(angle);\n" \
+    "    vec2 d = p.yz - pivot;\n" \
+    "    return vec3(p.x, pivot + vec2(d.x * c - d.y * s, d.x * s + d.y * c));\n" \
+    "}\n" \
+    "// Joint 1 and 2: left and right arm, 3 and 4: left and right leg. Negative turns swing\n" \
+    "// forward (+Z). Arms swing against the legs, and rise forward to carry.\n" \
+    "float JointAngle(float joint, vec4 pose) {\n" \
+    "    if (joint < 0.5) return 0.0;\n" \
+    "    float left = (joint < 1.5 || (joint > 2.5 && joint < 3.5)) ? 1.0 : -1.0;\n" \
+    "    if (joint < 2.5) return -left * pose.x * 0.8 - pose.y;\n" \
+    "    return left * pose.x - pose.z;\n" \
+    "}\n"
 
-const char* const kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iParams;
-uniform mat4 uViewProjection;
+const char* const kMeshVertex = "#version 300 es\n"
+"layout(location = 0) in vec3 aPosition;\n"
+"layout(location = 1) in vec3 aNormal;\n"
+"layout(location = 2) in vec4 iModel0;\n"
+"layout(location = 3) in vec4 iModel1;\n"
+"layout(location = 4) in vec4 iModel2;\n"
+"layout(location = 5) in vec4 iModel3;\n"
+"layout(location = 6) in vec4 iColor;\n"
+"layout(location = 7) in vec4 iParams;\n"
+"layout(location = 8) in vec4 iSlot1;\n"
+"layout(location = 9) in vec4 iSlot2;\n"
+"layout(location = 10) in vec4 iSlot3;\n"
+"layout(location = 11) in vec4 iPose;\n"
+"layout(location = 12) in vec4 iStripe;\n"
+"layout(location = 13) in vec4 aExtra;\n"
+FACTORY_POSE_GLSL
+R"(uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+
 uniform vec2 uScreen;
 uniform int uOutline;
 uniform int uTwoSided;
 uniform vec3 uLightDirection;
 uniform vec3 uEye;
+// The lit colour, and (in vShadow.w) the share of it that is the sun's: in shadow the colour
+// keeps 1 - that share. (Both light terms scale with the surface colour, so one number does; two
+// fewer values to interpolate per pixel.)
 out vec4 vColor;
+out vec4 vShadow;
+out float vStripe;
+out float vStripeOn;
 void main() {
+    float angle = JointAngle(aExtra.y, iPose);
+    vec3 local = aPosition;
+    vec3 localNormal = aNormal;
+    if (angle != 0.0) {
+        local = TurnAboutX(aPosition, angle, aExtra.zw);
+        localNormal = TurnAboutX(aNormal, angle, vec2(0.0));
+    }
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 world = model * vec4(local, 1.0);
     // Normals through the inverse transpose of a rotation-and-scale matrix: the model matrix
     // itself, with each axis divided once more by its squared length.
     vec3 axisSquared = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
                             dot(iModel2.xyz, iModel2.xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / max(axisSquared, vec3(1e-8))));
+    vec3 n = normalize(mat3(model) * (localNormal / max(axisSquared, vec3(1e-8))));
     vec4 clip = uViewProjection * world;
+    float slot = aExtra.x;
+    vec4 albedo = slot < 0.5 ? iColor : (slot < 1.5 ? iSlot1 : (slot < 2.5 ? iSlot2 : iSlot3));
+    // A small depth bias against self-shadowing; past the light's far side nothing is shadowed.
+    vShadow = vec4((uLightViewProjection * world).xyz * 0.5 + 0.5, 0.0);
+    vShadow.z = min(vShadow.z - 0.002, 1.0);
+    vStripe = dot(local, iStripe.xyz) + iStripe.w;
+    vStripeOn = (slot < 0.5 && dot(iStripe.xyz, iStripe.xyz) > 0.0) ? 1.0 : 0.0;
     if (uOutline == 1) {
         vec2 away = (uViewProjection * vec4(n, 0.0)).xy;
         float len = length(away);
         if (len > 1e-5) clip.xy += away / len * iParams.y * 2.0 / uScreen * clip.w;
         vColor = iColor;
+        vStripeOn = 0.0;
     } else if (iParams.x > 0.5) {
-        vColor = iColor;
+        vColor = albedo;
     } else {
-        // Lit per vertex: the primitives are flat-faced or finely divided, and a software
-        // rasteriser pays for every instruction of a fragment shader all over the screen.
+        // Lit per vertex (only the sun's shadow is looked up per pixel): a software rasteriser
+        // pays for every instruction of a fragment shader all over the screen.
         vec3 view = normalize(uEye - world.xyz);
         if (uTwoSided == 1 && dot(n, view) < 0.0) n = -n;  // the far side of a plane or quad
         float diffuse = max(dot(n, uLightDirection), 0.0);
-        vec3 sky = vec3(0.55, 0.58, 0.66);
-        vec3 ground = vec3(0.33, 0.31, 0.30);
+        // Hemisphere ambient: a cool sky above, a warm floor bounce below.
+        vec3 sky = vec3(0.56, 0.60, 0.70);
+        vec3 ground = vec3(0.36, 0.33, 0.30);
         vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
         // Powers by multiplication: pow() costs an exp2 and a log2.
         float edge = 1.0 - max(dot(n, view), 0.0);
@@ -62,50 +108,83 @@ void main() {
         float s2 = s1 * s1;
         float s8 = s2 * s2 * s2 * s2;
         float shine = s8 * s8 * s8 * 0.12;
-        vColor = vec4(iColor.rgb * (ambient + diffuse * vec3(0.5, 0.48, 0.44)) + vec3(rim + shine), iColor.a);
+        vec3 soft = albedo.rgb * ambient + vec3(rim);
+        vec3 sun = albedo.rgb * diffuse * vec3(0.52, 0.50, 0.45) + vec3(shine);
+        vColor = vec4(soft + sun, albedo.a);
+        const vec3 luma = vec3(0.3, 0.59, 0.11);
+        vShadow.w = dot(sun, luma) / max(dot(soft + sun, luma), 1e-4);
     }
     gl_Position = clip;
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+// The lit pass's pixels, built in variants (a software rasteriser pays for every instruction
+// of a fragment shader all over the screen, so what a batch does not need is left out rather
+// than branched around): SHADOW_TAPS looks the sun's shadow up, BANDS draws a belt's moving
+// bands.
+const char* const kMeshFragment = R"(
 precision mediump float;
+#if SHADOW_TAPS > 0
+precision mediump sampler2DShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+in highp vec4 vShadow;
+#endif
 in vec4 vColor;
+#if BANDS
+in float vStripe;
+in float vStripeOn;
+#endif
 out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-const char* const kShadowVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iCentreAndU;
-layout(location = 2) in vec4 iVAndLook;
-uniform mat4 uViewProjection;
-out vec2 vCorner;
-out vec2 vLook;
 void main() {
-    vec2 p = iCentreAndU.xy + iCentreAndU.zw * aCorner.x + iVAndLook.xy * aCorner.y;
-    vCorner = aCorner;
-    vLook = iVAndLook.zw;
-    gl_Position = uViewProjection * vec4(p.x, 0.012, p.y, 1.0);
+#if SHADOW_TAPS == 1
+    // One filtered tap compares 2 x 2 texels.
+    float lit = texture(uShadowMap, vShadow.xyz);
+#elif SHADOW_TAPS > 1
+    highp float t = uShadowTexel;
+    float lit = 0.25 * (texture(uShadowMap, vShadow.xyz + vec3(-t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(t, -t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(-t, t, 0.0)) +
+                        texture(uShadowMap, vShadow.xyz + vec3(t, t, 0.0)));
+#endif
+#if SHADOW_TAPS > 0
+    vec3 color = vColor.rgb * (1.0 - vShadow.w * (1.0 - lit));
+#else
+    vec3 color = vColor.rgb;
+#endif
+#if BANDS
+    float band = step(0.5, fract(vStripe));
+    color *= 1.0 + vStripeOn * (band * 0.45 - 0.15);
+#endif
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
-const char* const kShadowFragment = R"(#version 300 es
+std::string MeshFragment(int taps, bool bands) {
+    return "#version 300 es\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define BANDS " +
+           (bands ? "1" : "0") + "\n" + kMeshFragment;
+}
+
+const char* const kDepthVertex = "#version 300 es\n"
+"layout(location = 0) in vec3 aPosition;\n"
+"layout(location = 2) in vec4 iModel0;\n"
+"layout(location = 3) in vec4 iModel1;\n"
+"layout(location = 4) in vec4 iModel2;\n"
+"layout(location = 5) in vec4 iModel3;\n"
+"layout(location = 11) in vec4 iPose;\n"
+"layout(location = 13) in vec4 aExtra;\n"
+FACTORY_POSE_GLSL
+R"(uniform mat4 uLightViewProjection;
+void main() {
+    float angle = JointAngle(aExtra.y, iPose);
+    vec3 local = angle != 0.0 ? TurnAboutX(aPosition, angle, aExtra.zw) : aPosition;
+    gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(local, 1.0));
+}
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vCorner;
-in vec2 vLook;
-out vec4 fragColor;
-void main() {
-    // Soft prints from a few multiplications (no pow, no square root, no discard: a software
-    // rasteriser pays for each over every covered pixel): a disc for round things, a square
-    // with soft edges for boxes.
-    vec2 c = vCorner * vCorner;
-    float disc = max(1.0 - c.x - c.y, 0.0);
-    vec2 edge = max(vec2(1.0) - c * c, vec2(0.0));
-    float square = edge.x * edge.y;
-    float shape = mix(square, disc, vLook.y);
-    fragColor = vec4(0.05, 0.06, 0.1, vLook.x * min(shape * 1.6, 1.0));
-}
+void main() {}
 )";
 
 const char* const kParticleVertex = R"(#version 300 es
@@ -173,43 +252,106 @@ SceneRenderer::~SceneRenderer() {
     Release();
 }
 
+void SceneRenderer::ReleaseMesh(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    const GLuint buffers[3] = {m.vertices, m.indices, m.instances};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    m = GpuMesh{};
+}
+
 void SceneRenderer::Release() {
-    meshProgram_.Release();
-    shadowProgram_.Release();
+    for (MeshPass& pass : meshPasses_)
+        pass.program.Release();
+    depthProgram_.Release();
     particleProgram_.Release();
     lineProgram_.Release();
-    for (GpuMesh& m : meshes_) {
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
-        const GLuint buffers[3] = {m.vertices, m.indices, m.instances};
-        for (GLuint b : buffers)
-            if (b) glDeleteBuffers(1, &b);
-        m = GpuMesh{};
-    }
-    for (GLuint* vao : {&shadowVao_, &particleVao_, &lineVao_})
+    for (GpuMesh& m : meshes_)
+        ReleaseMesh(m);
+    for (auto& [key, model] : models_)
+        ReleaseMesh(model.mesh);
+    models_.clear();
+    for (GLuint* vao : {&particleVao_, &lineVao_})
         if (*vao) {
             glDeleteVertexArrays(1, vao);
             *vao = 0;
         }
-    for (GLuint* b : {&quadCorners_, &shadowInstances_, &particleInstances_, &lineVertices_})
+    for (GLuint* b : {&quadCorners_, &particleInstances_, &lineVertices_})
         if (*b) {
             glDeleteBuffers(1, b);
             *b = 0;
         }
+    if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    shadowFramebuffer_ = 0;
+    shadowTexture_ = 0;
+    shadowsReady_ = false;
+}
+
+void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, std::size_t vertexBytes, GLsizei stride,
+                               bool hasExtra, const std::vector<std::uint16_t>& indices) {
+    m.indexCount = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+    // Position and normal lead both vertex layouts; a model's vertices add slot and joint.
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(engine::vec3)));
+    if (hasExtra) {
+        glEnableVertexAttribArray(13);
+        glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(engine::ModelVertex, extra)));
+    } else {
+        glDisableVertexAttribArray(13);
+        glVertexAttrib4f(13, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const auto istride = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint col = 0; col < 4; ++col)
+        InstanceAttribute(2 + col, 4, istride, offsetof(MeshInstance, model) + col * sizeof(engine::vec4));
+    InstanceAttribute(6, 4, istride, offsetof(MeshInstance, color));
+    InstanceAttribute(7, 4, istride, offsetof(MeshInstance, params));
+    for (GLuint i = 0; i < 3; ++i)
+        InstanceAttribute(8 + i, 4, istride, offsetof(MeshInstance, slots) + i * sizeof(engine::vec4));
+    InstanceAttribute(11, 4, istride, offsetof(MeshInstance, pose));
+    InstanceAttribute(12, 4, istride, offsetof(MeshInstance, stripe));
+    glBindVertexArray(0);
 }
 
 bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
-    if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, profile, error) ||
-        !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, profile, error) ||
+    const int taps = kShadowTaps;
+    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh"};
+    for (int i = 0; i < kMeshPassCount; ++i) {
+        MeshPass& pass = meshPasses_[static_cast<std::size_t>(i)];
+        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain ? 0 : taps, i == kBanded), profile,
+                                error))
+            return false;
+        const ShaderProgram& p = pass.program;
+        pass.u.viewProjection = p.Uniform("uViewProjection");
+        pass.u.lightViewProjection = p.Uniform("uLightViewProjection");
+        pass.u.lightDirection = p.Uniform("uLightDirection");
+        pass.u.eye = p.Uniform("uEye");
+        pass.u.outline = p.Uniform("uOutline");
+        pass.u.screen = p.Uniform("uScreen");
+        pass.u.twoSided = p.Uniform("uTwoSided");
+        pass.u.shadowTexel = p.Uniform("uShadowTexel");
+        pass.u.shadowMap = p.Uniform("uShadowMap");
+    }
+    if (
+        !depthProgram_.Build("shadow depth", kDepthVertex, kDepthFragment, profile, error) ||
         !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, profile, error) ||
         !lineProgram_.Build("line", kLineVertex, kLineFragment, profile, error))
         return false;
-    meshU_.viewProjection = meshProgram_.Uniform("uViewProjection");
-    meshU_.lightDirection = meshProgram_.Uniform("uLightDirection");
-    meshU_.eye = meshProgram_.Uniform("uEye");
-    meshU_.outline = meshProgram_.Uniform("uOutline");
-    meshU_.screen = meshProgram_.Uniform("uScreen");
-    meshU_.twoSided = meshProgram_.Uniform("uTwoSided");
-    shadowViewProjection_ = shadowProgram_.Uniform("uViewProjection");
+    depthLightViewProjection_ = depthProgram_.Uniform("uLightViewProjection");
     particleViewProjection_ = particleProgram_.Uniform("uViewProjection");
     particleRight_ = particleProgram_.Uniform("uRight");
     particleUp_ = particleProgram_.Uniform("uUp");
@@ -218,35 +360,9 @@ bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
         const MeshData data = BuildPrimitive(static_cast<engine::MeshKind>(kind));
         GpuMesh& m = meshes_[kind];
-        m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.twoSided = data.twoSided;
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        const auto vstride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, vstride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glGenBuffers(1, &m.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.instances);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-        const auto istride = static_cast<GLsizei>(sizeof(MeshInstance));
-        for (GLuint col = 0; col < 4; ++col)
-            InstanceAttribute(2 + col, 4, istride,
-                              offsetof(MeshInstance, model) + col * sizeof(engine::vec4));
-        InstanceAttribute(6, 4, istride, offsetof(MeshInstance, color));
-        InstanceAttribute(7, 4, istride, offsetof(MeshInstance, params));
-        glBindVertexArray(0);
+        UploadMesh(m, data.vertices.data(), data.vertices.size() * sizeof(MeshVertex),
+                   static_cast<GLsizei>(sizeof(MeshVertex)), false, data.indices);
     }
 
     const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -254,20 +370,16 @@ bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, quadCorners_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
 
-    auto cornerVao = [this](GLuint& vao, GLuint& instances, GLsizei stride, std::size_t second) {
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadCorners_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glGenBuffers(1, &instances);
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
-        InstanceAttribute(1, 4, stride, 0);
-        InstanceAttribute(2, 4, stride, second);
-        glBindVertexArray(0);
-    };
-    cornerVao(shadowVao_, shadowInstances_, sizeof(ShadowInstance), offsetof(ShadowInstance, axisVAndLook));
-    cornerVao(particleVao_, particleInstances_, sizeof(ParticleSprite), offsetof(ParticleSprite, color));
+    glGenVertexArrays(1, &particleVao_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadCorners_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleInstances_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    InstanceAttribute(1, 4, sizeof(ParticleSprite), 0);
+    InstanceAttribute(2, 4, sizeof(ParticleSprite), offsetof(ParticleSprite, color));
+    glBindVertexArray(0);
 
     glGenVertexArrays(1, &lineVao_);
     glBindVertexArray(lineVao_);
@@ -281,32 +393,150 @@ bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, lstride,
                           reinterpret_cast<const void*>(offsetof(LineVertex, color)));
     glBindVertexArray(0);
+
+    InitShadowMap();
     return true;
 }
 
-void SceneRenderer::UseCulling(std::size_t kind) {
-    const bool twoSided = meshes_[kind].twoSided;
+void SceneRenderer::InitShadowMap() {
+    // A depth texture compared in the sampler (GLES 3.0 and WebGL 2 filter such comparisons
+    // linearly, which makes each tap a 2 x 2 percentage-closer filter).
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    // Without a usable depth target the scene is drawn unshadowed rather than not at all.
+    shadowsReady_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::MeshOf(const std::shared_ptr<const engine::Model>& model) {
+    auto it = models_.find(model.get());
+    // A model freed and another loaded at its address is a different model.
+    if (it != models_.end() && it->second.source.lock() != model) {
+        ReleaseMesh(it->second.mesh);
+        models_.erase(it);
+        it = models_.end();
+    }
+    if (it == models_.end()) {
+        GpuModel gpu;
+        gpu.source = model;
+        const engine::ModelMesh& mesh = model->mesh;
+        UploadMesh(gpu.mesh, mesh.vertices.data(), mesh.vertices.size() * sizeof(engine::ModelVertex),
+                   static_cast<GLsizei>(sizeof(engine::ModelVertex)), true, mesh.indices);
+        it = models_.emplace(model.get(), std::move(gpu)).first;
+    }
+    return &it->second.mesh;
+}
+
+void SceneRenderer::PruneModels() {
+    for (auto it = models_.begin(); it != models_.end();) {
+        if (it->second.source.expired()) {
+            ReleaseMesh(it->second.mesh);
+            it = models_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::UseCulling(bool twoSided) {
     if (twoSided)
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    glUniform1i(meshU_.twoSided, twoSided ? 1 : 0);
+    glUniform1i(pass_->u.twoSided, twoSided ? 1 : 0);
 }
 
-void SceneRenderer::DrawInstances(std::size_t kind, const std::vector<MeshInstance>& instances) {
+void SceneRenderer::UsePass(int which, const DrawList& list, const glm::ivec2& framebufferSize, bool outline) {
+    pass_ = &meshPasses_[static_cast<std::size_t>(which)];
+    pass_->program.Use();
+    const MeshUniforms& u = pass_->u;
+    glUniform1i(u.shadowMap, 1);
+    glUniform1f(u.shadowTexel, 0.75f / static_cast<float>(kShadowMapSize));
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &list.view.viewProjection[0][0]);
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &shadowViewProjection_[0][0]);
+    glUniform3fv(u.lightDirection, 1, &list.light.toLight[0]);
+    glUniform3fv(u.eye, 1, &list.view.eye[0]);
+    glUniform2f(u.screen, static_cast<float>(framebufferSize.x), static_cast<float>(framebufferSize.y));
+    glUniform1i(u.outline, outline ? 1 : 0);
+    glUniform1i(u.twoSided, 0);
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& instances, bool upload) {
     if (instances.empty()) return;
-    const GpuMesh& m = meshes_[kind];
     glBindVertexArray(m.vao);
-    Upload(m.instances, instances);
+    if (upload) Upload(m.instances, instances);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++stats_.drawCalls;
     stats_.instances += instances.size();
 }
 
+void SceneRenderer::DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& modelMeshes) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The light's view does not mirror: outward faces are counter-clockwise. Only the far sides
+    // are drawn, so lit surfaces do not shadow themselves.
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    depthProgram_.Use();
+    glUniformMatrix4fv(depthLightViewProjection_, 1, GL_FALSE, &list.light.viewProjection[0][0]);
+    for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
+        if (meshes_[kind].twoSided) continue; // floors and markings
+        DrawInstances(meshes_[kind], list.opaque[kind]);
+    }
+    for (std::size_t i = 0; i < list.models.size(); ++i)
+        DrawInstances(*modelMeshes[i], list.models[i].opaque);
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>& particles,
                          const glm::ivec2& framebufferSize) {
     stats_ = {};
+    PruneModels();
+    std::vector<GpuMesh*> modelMeshes;
+    modelMeshes.reserve(list.models.size());
+    for (const ModelBatch& batch : list.models)
+        modelMeshes.push_back(MeshOf(batch.model));
+
+    const bool shadows = shadowsReady_ && list.shadowCasters > 0;
+    // The map is redrawn every other frame: drawing every caster a second time costs as much as
+    // the view itself on a software rasteriser, and a shadow one frame behind its thing is not
+    // seen. The lit pass reads the map with the light's view it was drawn with.
+    const bool refresh = shadows && (!shadowMapFresh_ || ++framesSinceShadowMap_ >= kShadowMapInterval);
+    if (refresh) {
+        DrawShadowMap(list, modelMeshes);
+        shadowViewProjection_ = list.light.viewProjection;
+        framesSinceShadowMap_ = 0;
+    }
+    shadowMapFresh_ = shadows;
+    stats_.shadows = shadows ? list.shadowCasters : 0;
+
     const ViewSetup& view = list.view;
     glViewport(0, 0, framebufferSize.x, framebufferSize.y);
     glClearColor(view.background.x, view.background.y, view.background.z, 1.0f);
@@ -321,51 +551,61 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    meshProgram_.Use();
-    glUniformMatrix4fv(meshU_.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glUniform3fv(meshU_.lightDirection, 1, &kToLight[0]);
-    glUniform3fv(meshU_.eye, 1, &view.eye[0]);
-    glUniform2f(meshU_.screen, static_cast<float>(framebufferSize.x), static_cast<float>(framebufferSize.y));
-    glUniform1i(meshU_.outline, 0);
-    for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
-        UseCulling(kind);
-        DrawInstances(kind, list.opaque[kind]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+    // Models first, then the primitives, the floor plane last: what stands on the floor hides
+    // it, and hidden pixels fail the depth test before they are shaded (the shadow lookup is the
+    // most a pixel costs).
+    auto banded = [](const ModelBatch& b) { return b.model->scrollAxis >= 0; };
+    const int lit = shadows ? kLit : kPlain;
+    if (std::any_of(list.models.begin(), list.models.end(), banded)) {
+        UsePass(shadows ? kBanded : kPlain, list, framebufferSize, false);
+        UseCulling(false);
+        for (std::size_t i = 0; i < list.models.size(); ++i)
+            if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
+    }
+    UsePass(lit, list, framebufferSize, false);
+    UseCulling(false);
+    for (std::size_t i = 0; i < list.models.size(); ++i)
+        if (!banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
+    using engine::MeshKind;
+    for (MeshKind k : {MeshKind::Cube, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Quad,
+                       MeshKind::Plane}) {
+        const std::size_t kind = MeshSlot(k);
+        UseCulling(meshes_[kind].twoSided);
+        // The shadow pass has already uploaded what it drew.
+        DrawInstances(meshes_[kind], list.opaque[kind], !refresh || meshes_[kind].twoSided);
     }
 
     // Outlines: the back faces pushed out along their normals by a few pixels, flat coloured; the
     // object itself hides all of it but the rim.
-    glUniform1i(meshU_.outline, 1);
-    glUniform1i(meshU_.twoSided, 0);
+    UsePass(kPlain, list, framebufferSize, true);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind)
-        DrawInstances(kind, list.outlines[kind]);
+        DrawInstances(meshes_[kind], list.outlines[kind]);
+    for (std::size_t i = 0; i < list.models.size(); ++i)
+        DrawInstances(*modelMeshes[i], list.models[i].outlines);
     glCullFace(GL_BACK);
-    glUniform1i(meshU_.outline, 0);
 
+    // See-through things (zones, glass) are not shadowed: they cover much of the floor, and the
+    // floor under them shows its shadows through.
+    UsePass(kPlain, list, framebufferSize, false);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    if (!list.shadows.empty()) {
-        shadowProgram_.Use();
-        glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, &view.viewProjection[0][0]);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -2.0f);
-        glBindVertexArray(shadowVao_);
-        Upload(shadowInstances_, list.shadows);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows.size()));
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        ++stats_.drawCalls;
-        stats_.shadows = list.shadows.size();
-    }
-
-    meshProgram_.Use();
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
-        UseCulling(kind);
-        DrawInstances(kind, list.transparent[kind]);
+        UseCulling(meshes_[kind].twoSided);
+        DrawInstances(meshes_[kind], list.transparent[kind]);
     }
+    UseCulling(false);
+    for (std::size_t i = 0; i < list.models.size(); ++i)
+        DrawInstances(*modelMeshes[i], list.models[i].transparent);
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
 
     if (!list.lines.empty()) {
         lineProgram_.Use();

@@ -94,6 +94,39 @@ TEST_F(SpriteTest, ShapeSpriteFromJsonHasItsGivenSize) {
     EXPECT_TRUE(sprite->pixels.empty());
 }
 
+TEST_F(SpriteTest, ASpriteFileShowsAPngAtItsOwnSize) {
+    WritePng(dir.File("sprites/icons/speaker.png"), 16, 8);
+    dir.Write("sprites/speaker.json", R"({"type": "Sprite", "shape": "picture", "size": [120, 60],
+        "picture": "sprites/icons/speaker.png"})");
+    dir.Write("sprites/nothing.json", R"({"type": "Sprite", "picture": "sprites/icons/none.png"})");
+    std::vector<LoadError> errors;
+    auto sprite = world.Assets().Load<Sprite>("sprites/speaker.json", errors);
+    ASSERT_TRUE(sprite) << JoinErrors(errors);
+    EXPECT_TRUE(sprite->IsPicture());
+    EXPECT_EQ(sprite->NativeSize(), vec2(120, 60));
+    EXPECT_EQ(sprite->pixelWidth, 16);
+    EXPECT_EQ(sprite->pixelHeight, 8);
+    ASSERT_EQ(sprite->pixels.size(), 16u * 8u * 4u);
+    EXPECT_EQ(sprite->pixels[4 * 3], 3); // pixel (3, 0): red = x
+    EXPECT_FALSE(world.Assets().Load<Sprite>("sprites/nothing.json", errors));
+    bool named = false;
+    for (const LoadError& e : errors)
+        named = named || (e.file == "sprites/nothing.json" && e.place == "/picture");
+    EXPECT_TRUE(named) << JoinErrors(errors);
+}
+
+TEST_F(SpriteTest, TheShippedButtonsAndCoinAreThePaintedIcons) {
+    world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
+    for (const char* file : {"sprites/sound_on.json", "sprites/sound_off.json", "sprites/vibration_on.json",
+                             "sprites/vibration_off.json", "sprites/coin.json", "sprites/sign_full.json"}) {
+        std::vector<LoadError> errors;
+        auto sprite = world.Assets().Load<Sprite>(file, errors);
+        ASSERT_TRUE(sprite) << JoinErrors(errors);
+        EXPECT_TRUE(sprite->IsPicture()) << file;
+        EXPECT_GT(sprite->pixelWidth, 64) << file;
+    }
+}
+
 TEST_F(SpriteTest, BadPicturesAreReportedWithTheirFile) {
     dir.Write("sprites/broken.png", "not a picture at all");
     struct Case {

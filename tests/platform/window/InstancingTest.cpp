@@ -46,8 +46,9 @@ TEST(InstancingTest, AThousandBoxesAndTwoHundredBallsTakeAHandfulOfDrawCalls) {
     const auto& stats = app.Front().Stats();
     EXPECT_EQ(stats.meshInstances + stats.culled, 1200u);
     EXPECT_GT(stats.meshInstances, 900u);
-    // Cubes, spheres, their shadows: three calls, whatever the number of objects.
-    EXPECT_LE(stats.drawCalls, 3);
+    // Cubes and spheres, each once into the shadow map and once lit: four calls, whatever the
+    // number of objects.
+    EXPECT_LE(stats.drawCalls, 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     testing_support::TempDir dir;
     ASSERT_TRUE(app.SaveScreenshot(dir.File("many.png"), error)) << error;
