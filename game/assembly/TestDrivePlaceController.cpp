@@ -108,13 +108,14 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
 
     if (VoidEvent* e = testFinished.get()) e->Raise();
     if (engine::SceneObject* o = customerRef.Get()) {
-        if (auto* customer = o->GetComponent<CustomerController>()) {
+        auto* customer = o->GetComponent<CustomerController>();
+        if (customer) {
             customer->canCustomerBuyTestCar = true;
             if (engine::SceneObject* c = carRef.Get()) PutAt(*o, c->Position());
             customer->playerFollowingPosion = customer->testDriverBuyCarPos;
         }
         o->SetActive(true);
-        if (auto* customer = o->GetComponent<CustomerController>())
+        if (customer)
             if (engine::Animator* anim = customer->Anim()) anim->SetTrigger(CustomerAnimation::kWalkToCar);
     }
     test_customers.erase(std::remove(test_customers.begin(), test_customers.end(), customerRef), test_customers.end());

@@ -136,7 +136,8 @@ bool CashDeskController::Serve(const engine::Ref<engine::SceneObject>& entry) {
     }
     customer->served = true;
     if (MoneyManager* pile = moneyManager.Get()) pile->MoneyCreaterRacing(customer->moneyEarnAmount);
-    customers.erase(std::find(customers.begin(), customers.end(), entry));
+    // Nothing above touches the list (the pile's first bill lands without calling back here).
+    customers.erase(it);
     if (VoidEvent* e = cashDeskEvent.get()) e->Raise();
     return true;
 }
