@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    bool autoplay = false;  // the autopilot plays
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or
