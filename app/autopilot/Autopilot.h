@@ -26,9 +26,12 @@ class Autopilot {
 public:
     // Standing in a zone with nothing changing this long: the zone is entered again.
     static constexpr double kIdleInZone = 3.0;
-    static constexpr double kStepOutTime = 0.8;
+    static constexpr double kStepOutTime = 2.5;
     // Taps on one panel are this far apart, so that the panel can answer each.
     static constexpr double kTapInterval = 0.5;
+    // A person reacts a few times a second, not every frame: the autopilot looks and decides on
+    // every kThinkEvery-th frame and holds the joystick in between.
+    static constexpr std::uint64_t kThinkEvery = 2;
 
     AutopilotInput Decide(const engine::World& world);
 
@@ -37,6 +40,7 @@ public:
     const Walker& Walking() const { return walker_; }
 
 private:
+    AutopilotInput Think(const engine::World& world);
     void Tap(const SceneView& view, AutopilotInput& input);
     // Something a player would notice changed since the last frame.
     bool SceneChanged(const SceneView& view);
@@ -45,11 +49,13 @@ private:
     std::optional<Errand> current_;
     double arrivedSince_ = -1.0;
     double lastChange_ = 0.0;
-    double stepOutUntil_ = -1.0;
-    engine::vec2 stepOut_{0.0f};
+    // Where the autopilot steps out to, to enter the errand's zone again, and until when it tries.
+    std::optional<engine::vec3> exit_;
+    double exitUntil_ = -1.0;
     double lastTap_ = -1.0;
     int paints_ = 0;
     std::uint64_t signature_ = 0;
+    engine::vec2 held_{0.0f};
 };
 
 }  // namespace autopilot
