@@ -131,6 +131,19 @@ AutopilotInput Autopilot::Decide(const engine::World& world) {
     return input;
 }
 
+void Autopilot::NoteIdleness(const SceneView& view, const std::vector<Errand>& offered) {
+    const bool busy = std::any_of(offered.begin(), offered.end(), [](const Errand& e) { return e.job != Job::Guide; });
+    if (busy) {
+        idleSince_ = view.time;
+        inDeadEnd_ = false;
+        return;
+    }
+    if (!inDeadEnd_ && view.time - idleSince_ >= kDeadEndTime) {
+        inDeadEnd_ = true;
+        deadEnds_.push_back(idleSince_);
+    }
+}
+
 AutopilotInput Autopilot::Think(const engine::World& world) {
     AutopilotInput input;
     const SceneView view = See(world);
@@ -142,6 +155,7 @@ AutopilotInput Autopilot::Think(const engine::World& world) {
     }
 
     const std::vector<Errand> offered = OfferedErrands(view, current_ ? &*current_ : nullptr);
+    NoteIdleness(view, offered);
     const Errand* next = Choose(view, offered, current_ ? &*current_ : nullptr);
     if (!next) {
         current_.reset();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/autopilot/AutopilotInput.h"
 #include "app/autopilot/Errands.h"
@@ -35,12 +36,20 @@ public:
 
     AutopilotInput Decide(const engine::World& world);
 
+    // A dead end: this long with nothing to do (no job offered but waiting at the tutorial's
+    // target) and nothing the money pays for.
+    static constexpr double kDeadEndTime = 300.0;
+    // When each dead end began, in order; a dead end is counted once, when it has lasted
+    // kDeadEndTime.
+    const std::vector<double>& DeadEnds() const { return deadEnds_; }
+
     // The errand of the last decision, if any (for a reader of what it is doing).
     const std::optional<Errand>& Current() const { return current_; }
     const Walker& Walking() const { return walker_; }
 
 private:
     AutopilotInput Think(const engine::World& world);
+    void NoteIdleness(const SceneView& view, const std::vector<Errand>& offered);
     void Tap(const SceneView& view, AutopilotInput& input);
     // Something a player would notice changed since the last frame.
     bool SceneChanged(const SceneView& view);
@@ -56,6 +65,9 @@ private:
     int paints_ = 0;
     std::uint64_t signature_ = 0;
     engine::vec2 held_{0.0f};
+    double idleSince_ = 0.0;
+    bool inDeadEnd_ = false;
+    std::vector<double> deadEnds_;
 };
 
 }  // namespace autopilot

@@ -74,12 +74,13 @@ void Serve(const SceneView& view, const Errand*, std::vector<Errand>& out) {
         out.push_back({Job::Serve, view.desk->spot, 80, -1});
 }
 
-// The cheapest zone the money pays for.
+// The cheapest zone the money pays for: a short walk that makes the factory grow, so it comes
+// before all but handing over what the stack carries.
 void Buy(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     const Offer* best = nullptr;
     for (const Offer& offer : view.offers)
         if (offer.price > 0 && offer.price <= view.money && (!best || offer.price < best->price)) best = &offer;
-    if (best) out.push_back({Job::Buy, best->spot, 75, -1});
+    if (best) out.push_back({Job::Buy, best->spot, 97, -1});
 }
 
 // Bills lie on a pile.
@@ -125,7 +126,7 @@ void Upgrade(const SceneView& view, const Errand*, std::vector<Errand>& out) {
             if (cheapestOffer != std::numeric_limits<int>::max() &&
                 static_cast<long long>(view.money) - choice.price < cheapestOffer)
                 continue;
-            out.push_back({Job::Upgrade, station.spot, 40, -1});
+            out.push_back({Job::Upgrade, station.spot, 96, -1});
             break;
         }
 }

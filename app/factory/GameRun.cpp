@@ -76,7 +76,11 @@ int RunGame(const Options& options) {
     // Scripted input first, then the autopilot's, both as a person's input would arrive.
     auto applyInput = [&] {
         input.Apply(world);
-        if (options.autoplay) autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
+        if (!options.autoplay) return;
+        const std::size_t deadEnds = pilot.DeadEnds().size();
+        autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
+        if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
+            std::printf("[%7.2f s] dead-end %.2f\n", world.time.time, pilot.DeadEnds().back());
     };
     if (!options.inputFile.empty()) {
         std::string error;

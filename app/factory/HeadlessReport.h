@@ -28,6 +28,8 @@ class UpgradeCharacterSystem;
 //                                     worth once collected
 //   upgrade <station> <kind> <level>  a level was bought at an upgrade station (<kind>: speed or
 //                                     capacity; <station>: its object path)
+//   dead-end <since>                  (--autoplay) the autopilot has had nothing to do and nothing
+//                                     to buy since <since> seconds, for five minutes
 // Zones bought and levels reached before the run (in the save) make no line.
 class HeadlessReport {
 public:
