@@ -109,6 +109,7 @@ private:
             }
             if (pos == 0 && end == s.size() - 1) {
                 v = it->second;
+                if (v.is_number() || v.is_boolean()) places_.AddScalarParameter(ExpandedPlace());
                 return;
             }
             text += s.substr(at, pos - at);

@@ -6,12 +6,14 @@
 // - In a string, "${name}" stands for the parameter `name`. A string that is nothing but one
 //   "${name}" becomes the parameter's value with its own JSON type (a number, a list, an object);
 //   elsewhere in a string the value is spliced in as text (a string as it is, a number or a
-//   boolean as JSON writes it).
+//   boolean as JSON writes it). A number or a boolean put in whole where a field takes text is read
+//   as its text (a price shown on a label).
 // - An array entry {"repeat": N, "each": value, "from": K, "step": {key: delta}} becomes N copies of
 //   `value`, in each of which "${i}" is the copy's index (K, K + 1, ...; K defaults to 0), and each
 //   key the step names (a number or a list of numbers in the copy) grows by the copy's count from
 //   the first (0, 1, ...) times its delta.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ public:
     std::string Of(const std::string& place, std::string& note) const;
     void Add(std::string expanded, std::string source, std::string note);
 
+    // Whether the value at `place` of the expanded document is a parameter's number or boolean put
+    // in whole, which a text field reads as its text.
+    bool IsScalarParameter(const std::string& place) const { return scalarParameters_.count(place) > 0; }
+    void AddScalarParameter(std::string place) { scalarParameters_.insert(std::move(place)); }
+
 private:
     struct Entry {
         std::string expanded;
@@ -37,6 +44,7 @@ private:
         std::string note;
     };
     std::vector<Entry> entries_;
+    std::set<std::string> scalarParameters_;
 };
 
 using Parameters = std::map<std::string, nlohmann::json>;

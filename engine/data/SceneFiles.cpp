@@ -364,6 +364,10 @@ public:
             break;
         }
         case FieldKind::String:
+            if ((v.is_number() || v.is_boolean()) && places_ && places_->IsScalarParameter(place)) {
+                *static_cast<std::string*>(address) = v.dump();  // a price put in whole, shown as text
+                break;
+            }
             if (expect(v.is_string())) *static_cast<std::string*>(address) = v.get<std::string>();
             break;
         case FieldKind::Vec2: {

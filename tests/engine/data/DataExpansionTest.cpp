@@ -37,7 +37,7 @@ struct DataExpansionTest : ::testing::Test {
         dir.Write("templates/zone.json", R"({"name": "Zone", "parameters": {"price": 25, "title": "ZONE"},
             "components": [{"type": "TestSign", "price": "${price}", "size": "${price}",
                             "text": "${title}: ${price}", "target": "./Pad"}],
-            "children": [{"name": "Pad"}]})");
+            "children": [{"name": "Pad", "components": [{"type": "TestSign", "text": "${price}"}]}]})");
     }
 
     std::vector<LoadError> Load(const std::string& sceneJson) {
@@ -74,6 +74,8 @@ TEST_F(DataExpansionTest, ParametersAndRepeatsBuildWhatTheySay) {
     EXPECT_FLOAT_EQ(SignOf("Dear")->size, 700.0f);
     EXPECT_EQ(SignOf("Dear")->text, "RAIL: 700") << "inside a text the value is spliced in";
     EXPECT_EQ(SignOf("Dear")->target.Get(), world.FindObject("Dear/Pad")) << "template handles still point into the copy";
+    ASSERT_NE(SignOf("Dear/Pad"), nullptr);
+    EXPECT_EQ(SignOf("Dear/Pad")->text, "700") << "a number put in whole where a field takes text is its text";
 
     for (int i = 4; i < 7; ++i) {
         const std::string name = "Spot" + std::to_string(i);
@@ -141,6 +143,8 @@ TEST_F(DataExpansionTest, EveryMisuseIsReportedAtTheFilesOwnPlace) {
          R"([{"name": "A", "template": "templates/zone.json", "with": {"price": "cheap"}}])", "templates/zone.json",
          "/components/0/price",
          "expected an integer, got a string (built with the parameters at scenes/s.json: /objects/0/with)"},
+        {"a number for a text, not from a parameter", R"([{"name": "A", "components": [{"type": "TestSign", "text": 5}]}])",
+         "scenes/s.json", "/objects/0/components/0/text", "expected a string, got an integer"},
         {"\"with\" without a template", R"([{"name": "A", "with": {"price": 1}}])", "scenes/s.json",
          "/objects/0/with", "\"with\" gives the parameters of a \"template\", and this object names none"},
         {"\"with\" that is not an object", R"([{"name": "A", "template": "templates/zone.json", "with": [1]}])",
