@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    bool printHash = false;  // print the world's state hash at the end
     bool autoplay = false;  // the autopilot plays
 };
 
