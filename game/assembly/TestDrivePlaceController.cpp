@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/store/ProgressStore.h"
+#include "game/assembly/CarBoughtController.h"
 #include "game/core/TagManager.h"
 #include "game/presentation/CameraController.h"
 #include "game/sales/CustomerAnimation.h"
@@ -112,7 +113,10 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
         if (customer) {
             customer->canCustomerBuyTestCar = true;
             if (engine::SceneObject* c = carRef.Get()) PutAt(*o, c->Position());
-            customer->playerFollowingPosion = customer->testDriverBuyCarPos;
+            // To the car's entry point, as a normal buyer goes: the follow states stop 0.75 from
+            // their target, and 0.75 from the middle of the car is short of the buy trigger at its
+            // door, so a buyer led to the middle never got in and held its parking place forever.
+            customer->playerFollowingPosion = WayIntoCar(customer->testDriverBuyCarPos);
         }
         o->SetActive(true);
         if (customer)
@@ -123,6 +127,13 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
     drivingCar.Reset();
     SetThePositions();
     isTestDriveStart = false;
+}
+
+engine::Ref<engine::SceneObject> TestDrivePlaceController::WayIntoCar(const engine::Ref<engine::SceneObject>& car) {
+    const engine::SceneObject* c = car.Get();
+    const CarBoughtController* door = c ? c->GetComponentInChildren<CarBoughtController>() : nullptr;
+    if (door && door->carEnterPos) return door->carEnterPos;
+    return car;
 }
 
 engine::SceneObject* TestDrivePlaceController::ChooseTestCar() {

@@ -54,6 +54,10 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    // Where a test customer goes to get into the parked car it will buy: the car's entry point,
+    // or the car itself when it has none.
+    static engine::Ref<engine::SceneObject> WayIntoCar(const engine::Ref<engine::SceneObject>& car);
+
     // Wait point `index`; more customers than points share the last one.
     engine::SceneObject* WaitPoint(std::size_t index) const;
 };

@@ -83,7 +83,8 @@ TEST_F(TestDriveTest, OneDriveTakesSevenAndAHalfSecondsAndLetsTheCustomerBuy) {
     EXPECT_EQ(raised["testFinished"], 2);
     EXPECT_TRUE(c.canCustomerBuyTestCar);
     EXPECT_TRUE(c.Owner().ActiveSelf());
-    EXPECT_EQ(c.playerFollowingPosion.Get(), &car.Owner());
+    // Led to the car's entry point, inside its buy trigger, where a normal buyer goes too.
+    EXPECT_EQ(c.playerFollowingPosion.Get(), car.Owner().Find("Enter"));
     EXPECT_TRUE(place->test_customers.empty());
     // The car drove 4.5 s at 3.2 m/s along the route: the customer is set down where it ended.
     EXPECT_NEAR(glm::length(c.Owner().Position() - vec3(16.0f, 0.0f, 8.0f + 14.4f)), 0.0f, 0.3f);
