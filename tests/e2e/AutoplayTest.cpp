@@ -3,12 +3,15 @@
 // the run's event lines keep their documented form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/store/SqliteStore.h"
 #include "support/RunFactory.h"
 #include "support/TempDir.h"
 
@@ -43,6 +46,22 @@ std::string ReadAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A save with money to spend (and, when `carBuilt`, the first car already built, which opens
+// the upgrade stations), as a player who has played a while comes back to it.
+std::string RichSave(testing_support::TempDir& dir, int money, bool carBuilt) {
+    const std::string path = dir.File("rich.db");
+    std::string message;
+    auto store = engine::SqliteStore::Open(path, &message);
+    EXPECT_TRUE(store) << message;
+    if (store) {
+        store->SetInt("Score", money);
+        store->SetInt("baslangicpara", 1);
+        if (carBuilt) store->SetInt("caruretildi", 1);
+        store->Close();
+    }
+    return path;
 }
 
 TEST(Autoplay, AFreshSaveSellsItsFirstCarWithinThreeMinutes) {
@@ -90,6 +109,55 @@ TEST(Autoplay, TwoRunsOfOneSeedPlayAlike) {
     EXPECT_NE(dumps[0].find("PlayerStackController"), std::string::npos);
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_TRUE(dumps[0] == dumps[1]) << "the world dumps differ";
+}
+
+TEST(Autoplay, MoneyToSpendBuysEveryZoneCheapestFirstAndEachPurchaseIsALine) {
+    testing_support::TempDir dir;
+    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 90 --save " +
+                                               RichSave(dir, 3000, false));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> hires;
+    std::vector<int> prices;
+    const EventLine* all = nullptr;
+    const std::vector<EventLine> lines = Lines(r.out);
+    for (const EventLine& l : lines) {
+        if (l.what == "purchase" || l.what == "hire") {
+            EXPECT_EQ(all, nullptr) << "a purchase after everything was unlocked: " << l.rest;
+            const auto space = l.rest.rfind(' ');
+            ASSERT_NE(space, std::string::npos) << l.rest;
+            prices.push_back(std::stoi(l.rest.substr(space + 1)));
+            if (l.what == "hire") hires.push_back(l.rest);
+        }
+        if (l.what == "all-unlocked") all = &l;
+    }
+    EXPECT_EQ(hires, (std::vector<std::string>{"BuyWorkerPress 60", "BuyWorkerBodyPress 90", "BuyWorkerGlassCutter 120",
+                                               "BuyWorkerTireMould 150", "Sales/BuyCashier 200"}))
+        << r.out;
+    ASSERT_EQ(prices.size(), 12u) << r.out;
+    EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << r.out;
+    ASSERT_TRUE(all) << r.out;
+    EXPECT_EQ(all->rest, "12");
+}
+
+TEST(Autoplay, UpgradeStationsSellLevelByLevelAndEachLevelIsALine) {
+    testing_support::TempDir dir;
+    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 85 --save " +
+                                               RichSave(dir, 3000, true));
+    ASSERT_EQ(r.status, 0) << r.out;
+    static const std::regex upgrade(R"((\S+) (speed|capacity) ([0-9]+))");
+    std::map<std::string, int> levels;
+    int upgrades = 0;
+    for (const EventLine& l : Lines(r.out)) {
+        if (l.what != "upgrade") continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l.rest, m, upgrade)) << l.rest;
+        // Level by level, from the first.
+        int& level = levels[m[1].str() + " " + m[2].str()];
+        EXPECT_EQ(std::stoi(m[3]), level + 1) << l.rest;
+        level = std::stoi(m[3]);
+        ++upgrades;
+    }
+    EXPECT_GT(upgrades, 0) << r.out;
 }
 
 }  // namespace
