@@ -62,27 +62,29 @@ bool InsideAny(const SceneView& view, const engine::vec3& p, float margin) {
     return view.trash && inside(*view.trash);
 }
 
-// A point just outside the errand's zone, on floor that no other zone covers (so that stepping
-// out and back touches nothing else): straight out from the zone's middle first, then north,
-// south, east and west.
+// A point outside the errand's zone, clear of it by more than the player's width, on floor that
+// no other zone covers (so that stepping out and back touches nothing else): straight out to the
+// side the player stands nearest, then the other sides.
 engine::vec3 ExitPoint(const SceneView& view, const Errand& e, const Walker& walker) {
+    // Beyond the zone's edge: the player's own radius and a margin.
+    constexpr float kClear = 1.5f;
     const Spot& s = e.spot;
     const engine::vec2 away(view.player.x - s.position.x, view.player.z - s.position.z);
-    std::vector<engine::vec2> ways;
-    if (glm::length(away) > 0.05f) ways.push_back(glm::normalize(away));
-    for (const engine::vec2 w : {engine::vec2(0, 1), engine::vec2(0, -1), engine::vec2(1, 0), engine::vec2(-1, 0)})
-        ways.push_back(w);
+    std::vector<engine::vec2> ways = {engine::vec2(1, 0), engine::vec2(-1, 0), engine::vec2(0, 1), engine::vec2(0, -1)};
+    std::stable_sort(ways.begin(), ways.end(),
+                     [&](const engine::vec2& a, const engine::vec2& b) { return glm::dot(a, away) > glm::dot(b, away); });
     const engine::vec2 half = glm::max(s.halfSize, engine::vec2(0.4f));
-    engine::vec3 first{0.0f};
-    for (std::size_t i = 0; i < ways.size(); ++i) {
-        const engine::vec2 w = ways[i];
-        // Out of the box along w, with a stride for the player's own width.
-        const float reach = std::min(w.x != 0.0f ? half.x / std::abs(w.x) : 1e9f, w.y != 0.0f ? half.y / std::abs(w.y) : 1e9f);
-        const engine::vec3 p(s.position.x + w.x * (reach + 1.0f), s.position.y, s.position.z + w.y * (reach + 1.0f));
-        if (i == 0) first = p;
+    std::vector<engine::vec3> points;
+    for (const engine::vec2& w : ways) {
+        const float out = (w.x != 0.0f ? half.x : half.y) + kClear;
+        const engine::vec3 p(s.position.x + w.x * out, s.position.y, s.position.z + w.y * out);
         if (walker.Walkable(p) && !InsideAny(view, p, 0.5f)) return p;
+        points.push_back(p);
     }
-    return first;
+    // Every side touches another zone: the nearest open side all the same.
+    for (const engine::vec3& p : points)
+        if (walker.Walkable(p)) return p;
+    return points.front();
 }
 
 }  // namespace
