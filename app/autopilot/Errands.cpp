@@ -44,7 +44,7 @@ bool Continues(const Errand* current, Job job, const Spot& spot) {
     return current && current->job == job && current->spot.path == spot.path;
 }
 
-// --- the jobs, most useful first
+// --- the jobs (their usefulness: see the table below)
 
 // Carried parts go to a car open for them.
 void DeliverParts(const SceneView& view, const Errand*, std::vector<Errand>& out) {
@@ -144,9 +144,23 @@ void EmptyIntoBin(const SceneView& view, const Errand* current, std::vector<Erra
     out.push_back({Job::Trash, *view.trash, 30, -1});
 }
 
+// The table of jobs, most useful first:
+//   hand carried parts to a car open for them      100
+//   buy the cheapest zone the money covers          97
+//   upgrade, when the money covers the next zone    96
+//   paint a built car                               95
+//   feed carried raw material into its press        90
+//   take the parts an open car misses            85-95
+//   serve waiting customers (no cashier)            80
+//   collect bills                                70-80
+//   fetch raw material for the press lowest on it 40-75
+//   empty a useless full stack into the bin         30
+//   walk to the tutorial's target                   20
+// An errand at the tutorial's target gets 1000 more; the errand under way 15 more (60 while a
+// load is picked up).
 using JobRule = void (*)(const SceneView&, const Errand*, std::vector<Errand>&);
 constexpr JobRule kJobTable[] = {
-    DeliverParts, FeedPress, Paint, Serve, Buy, CollectMoney, TakeParts, FetchMaterial, Upgrade, EmptyIntoBin,
+    DeliverParts, Buy, Upgrade, Paint, FeedPress, TakeParts, Serve, CollectMoney, FetchMaterial, EmptyIntoBin,
 };
 
 }  // namespace

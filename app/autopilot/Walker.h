@@ -25,7 +25,8 @@ public:
     // A corner counts as reached this close.
     static constexpr float kCornerReach = 0.3f;
 
-    // The joystick for this frame towards `goal` from `from`. `avoid` are boxes on the floor that
+    // The joystick for this frame towards `goal` from `from`: horizontal along world +x, vertical
+    // along world +z, as the player's controller reads it (the camera never turns the controls). `avoid` are boxes on the floor that
     // the path keeps out of when it can (stations that would act on whoever walks through).
     engine::vec2 Steer(const engine::World& world, const engine::vec3& from, const engine::vec3& goal,
                        const std::vector<engine::NavBox>& avoid);
