@@ -2,6 +2,8 @@
 
 #include "AudioLog.h"
 #include "HeadlessReport.h"
+#include "InputRouter.h"
+#include "RecordReplay.h"
 #include "ScriptedInput.h"
 
 #include <atomic>
@@ -38,7 +40,10 @@ long FramesToRun(const Options& options) {
 
 }  // namespace
 
-int RunGame(const Options& options) {
+int RunGame(const Options& given) {
+    Options options = given;
+    RecordReplay recordReplay;
+    if (const int status = recordReplay.Prepare(options); status != 0) return status;
     engine::RegisterEngineTypes();
     RegisterGameTypes();
 
@@ -53,6 +58,7 @@ int RunGame(const Options& options) {
         for (const auto& k : keys) store->DeleteKey(k);
         store->Commit();
     }
+    if (const int status = recordReplay.SaveOpened(options, *store); status != 0) return status;
 
     engine::WorldOptions worldOptions;
     worldOptions.seed = options.seed;
@@ -89,6 +95,10 @@ int RunGame(const Options& options) {
         }
     }
 
+    InputRouter router;
+    router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
+    if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -104,18 +114,19 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = [&] { input.Apply(world); };
+        window.beforeStep = [&] { router.BeforeStep(world); };
         window.stopRequested = [] { return stopRequested.load(); };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            input.Apply(world);
-            world.Step(kFrameTime);
+            router.BeforeStep(world);
+            world.Step(recordReplay.FrameTime(kFrameTime));
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
         }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
+    for (const auto& m : router.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
     world.Store().Flush();
     if (!options.dumpWorldFile.empty()) {
         std::ofstream out(options.dumpWorldFile);
@@ -126,6 +137,7 @@ int RunGame(const Options& options) {
         }
     }
     if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
+    if (const int status = recordReplay.Finish(options, world); status != 0) return status;
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;

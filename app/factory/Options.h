@@ -22,6 +22,14 @@ struct Options {
     std::string audioLogFile;
     bool quiet = false;
     bool printHash = false;  // print the world's state hash at the end
+    std::string recordFile;  // write the input received, frame by frame
+    std::string replayFile;  // play a recording back headless
+    // --balance: many fresh autopilot runs, one table and one plot of them.
+    bool balance = false;
+    long balanceRuns = 10;
+    double balanceMinutes = 30.0;
+    long balanceJobs = 0;  // 0: the core count
+    std::string balanceOut;
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+// What one headless run printed, read back from its event lines "[  123.45 s] what": the money label
+// over time, the cars sold, each purchase and the moments of activity.
+struct RunLog {
+    struct Sample {
+        double time = 0.0;
+        long value = 0;
+    };
+    struct Purchase {
+        double time = 0.0;
+        std::string what;
+    };
+
+    std::uint64_t seed = 0;
+    std::vector<Sample> money;      // each change of the money label
+    std::vector<Sample> carsSold;   // the count after each sale
+    std::vector<Purchase> purchases;
+    std::vector<double> activity;   // a money change or any event but the autopilot's "idle"
+    double firstSale = -1.0;        // -1: no car was sold
+    double end = 0.0;               // the simulated seconds the run lasted
+
+    // The longest stretch without activity, from `from` to `to`, counting the run's end.
+    struct Quiet {
+        double from = 0.0;
+        double to = 0.0;
+    };
+    Quiet LongestQuiet() const;
+};
+
+// Reads the lines a run printed. Lines that are not events (the hash, the frame count) are skipped.
+RunLog ReadRunLog(std::istream& in, std::uint64_t seed, double seconds);
