@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,10 @@
 extern char** environ;
 
 namespace {
+
+std::atomic<bool> interrupted{false};
+
+void OnInterrupt(int) { interrupted.store(true); }
 
 // Five simulated minutes with nothing affordable and nothing to do.
 constexpr double kDeadEndSeconds = 300.0;
@@ -161,8 +167,21 @@ int RunBalance(const Options& options) {
         children[it->second].status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
         running.erase(it);
     };
-    while (next < children.size() || !running.empty()) {
-        while (next < children.size() && static_cast<long>(running.size()) < jobs) {
+    // A stop asked of this process is passed on to the runs, which end early: their lines would make
+    // a report of shorter games, so none is written.
+    // Without SA_RESTART, so that the wait for a run returns to look at the flag.
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    bool passedOn = false;
+    while ((next < children.size() && !interrupted.load()) || !running.empty()) {
+        if (interrupted.load() && !passedOn) {
+            for (const auto& [pid, index] : running) kill(pid, SIGTERM);
+            passedOn = true;
+        }
+        while (next < children.size() && static_cast<long>(running.size()) < jobs && !interrupted.load()) {
             Child& c = children[next];
             c.seed = next + 1;
             const std::string base = scratch.Path() + "/run-" + std::to_string(c.seed);
@@ -186,6 +205,10 @@ int RunBalance(const Options& options) {
         if (!running.empty()) reapOne();
     }
 
+    if (interrupted.load()) {
+        std::fprintf(stderr, "factory: --balance was stopped; no report\n");
+        return 130;
+    }
     std::vector<RunLog> logs;
     for (const auto& c : children) {
         if (c.status != 0) {

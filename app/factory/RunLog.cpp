@@ -38,15 +38,20 @@ RunLog ReadRunLog(std::istream& in, std::uint64_t seed, double seconds) {
             if (end == what.c_str() + 7) continue;
             if (!log.money.empty() && log.money.back().value == value) continue;
             log.money.push_back({time, value});
-        } else if (StartsWith(what, "car sold")) {
+        } else if (StartsWith(what, "car sold") || StartsWith(what, "car-sold")) {
             log.carsSold.push_back({time, ++sold});
             if (log.firstSale < 0.0) log.firstSale = time;
-        } else if (StartsWith(what, "purchase ")) {
-            std::istringstream words(what.substr(9));
+        } else if (StartsWith(what, "purchase ") || StartsWith(what, "hire ")) {
+            // "purchase <zone> <price>": the zone names the milestone; a hire says so.
+            const bool hire = StartsWith(what, "hire ");
+            std::istringstream words(what.substr(hire ? 5 : 9));
             RunLog::Purchase p;
             p.time = time;
             words >> p.what;
+            if (hire) p.what = "hire " + p.what;
             if (!p.what.empty()) log.purchases.push_back(p);
+        } else if (StartsWith(what, "all-unlocked") || StartsWith(what, "all unlocked")) {
+            log.purchases.push_back({time, "everything unlocked"});
         }
         log.activity.push_back(time);
     }

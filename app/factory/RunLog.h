@@ -6,7 +6,9 @@
 #include <vector>
 
 // What one headless run printed, read back from its event lines "[  123.45 s] what": the money label
-// over time, the cars sold, each purchase and the moments of activity.
+// ("money: 90") over time, the cars sold ("car-sold 75"), each purchase or hire ("purchase <zone>
+// <price>", "hire <zone> <price>", "all-unlocked <zones>") and the moments of activity; the
+// autopilot's "idle ..." lines are not activity.
 struct RunLog {
     struct Sample {
         double time = 0.0;
