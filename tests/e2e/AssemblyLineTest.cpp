@@ -1,4 +1,4 @@
-// A whole car built on rail 1 of the workshop floor through the executable, the player driven by a
+// A whole car built on rail 1 of the factory floor through the executable, the player driven by a
 // scripted joystick (tests/e2e/data/assembly_car.jsonl). The save is seeded with the 80 the three
 // new machines cost behind their buy zones, and the starting grant already given.
 //
