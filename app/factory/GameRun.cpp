@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/autopilot/Autopilot.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -78,6 +79,7 @@ int RunGame(const Options& given) {
     }
 
     ScriptedInput input;
+    autopilot::Autopilot pilot;
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -96,7 +98,14 @@ int RunGame(const Options& given) {
     }
 
     InputRouter router;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
     router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
+    if (options.autoplay)
+        router.AddSource([&](engine::World& w, FrameInput& in) {
+            const autopilot::AutopilotInput decided = pilot.Decide(w);
+            in.state.joystick = glm::clamp(decided.joystick, engine::vec2(-1.0f), engine::vec2(1.0f));
+            in.clicks.insert(in.clicks.end(), decided.clicks.begin(), decided.clicks.end());
+        });
     if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
 
     std::signal(SIGINT, OnStopSignal);

@@ -22,6 +22,7 @@ struct Options {
     std::string audioLogFile;
     bool quiet = false;
     bool printHash = false;  // print the world's state hash at the end
+    bool autoplay = false;  // the autopilot plays
     std::string recordFile;  // write the input received, frame by frame
     std::string replayFile;  // play a recording back headless
     // --balance: many fresh autopilot runs, one table and one plot of them.

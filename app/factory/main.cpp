@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
     cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
+    cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
     cli.add_option("--record", options.recordFile, "Write the input of the run, frame by frame, to a file (JSON lines)");
     cli.add_option("--replay", options.replayFile, "Play a recording back headless on --save and check where it ends");
     std::string runsText;

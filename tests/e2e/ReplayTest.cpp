@@ -62,7 +62,7 @@ TEST(WorldHash, TheSameRunHashesAlikeAndOtherInputDoesNot) {
 
 struct RecordedRun {
     const char* name;
-    const char* script;
+    const char* script;  // null: the autopilot plays
     const char* seconds;
 };
 
@@ -70,14 +70,15 @@ void PrintTo(const RecordedRun& r, std::ostream* os) { *os << r.name; }
 
 class Replay : public ::testing::TestWithParam<RecordedRun> {};
 
-// The run is recorded from scripted input; the replay, on another file and without the script,
+// The run is recorded from scripted input or the autopilot's play; the replay, on another file and without the script,
 // must end with the recording's save and world, and say so.
 TEST_P(Replay, ReachesTheRecordingsFinalSaveAndHash) {
     TempDir dir;
     const RecordedRun& run = GetParam();
+    const std::string player = run.script ? " --input " + Script(run.script) : std::string(" --autoplay");
     const FactoryResult recorded =
-        RunFactory(std::string("--headless --quiet --fresh --seed 11 --seconds ") + run.seconds + " --input " +
-                   Script(run.script) + " --save " + dir.File("recorded.db") + " --record " + dir.File("run.jsonl"));
+        RunFactory(std::string("--headless --quiet --fresh --seed 11 --seconds ") + run.seconds + player + " --save " +
+                   dir.File("recorded.db") + " --record " + dir.File("run.jsonl"));
     ASSERT_EQ(recorded.status, 0) << recorded.out;
     ASSERT_NE(HashOf(recorded), "") << recorded.out;
     ASSERT_NE(SaveDigestOf(recorded), "") << recorded.out;
@@ -97,7 +98,8 @@ TEST_P(Replay, ReachesTheRecordingsFinalSaveAndHash) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Replay,
                          ::testing::Values(RecordedRun{"UpgradeDeskClicks", "workshop_desk.jsonl", "7"},
-                                           RecordedRun{"ProductionRound", "workshop_run.jsonl", "28"}),
+                                           RecordedRun{"ProductionRound", "workshop_run.jsonl", "28"},
+                                           RecordedRun{"AutopilotMinute", nullptr, "60"}),
                          [](const ::testing::TestParamInfo<RecordedRun>& info) { return std::string(info.param.name); });
 
 TEST(ReplayRefusal, ASaveOtherThanTheRecordingsStartIsRefusedAndLeftAlone) {
