@@ -141,7 +141,8 @@ void InputRecorder::Frame(long frame, const FrameInput& input) {
               {"pointer", {{"down", p.down}, {"pressed", p.pressed}, {"released", p.released}, {"position", Pair(p.position)}}},
               {"screen", Pair(input.state.screenSize)}};
     if (!input.clicks.empty()) line["clicks"] = input.clicks;
-    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    // Flushed line by line: a run that crashes leaves the input that led there.
+    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 bool InputRecorder::Finish(const RecordingEnd& end, std::string& error) {

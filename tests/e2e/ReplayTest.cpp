@@ -200,3 +200,22 @@ INSTANTIATE_TEST_SUITE_P(
                         R"({"frame":40,"joystick":[0,0],"pointer":{"down":false,"pressed":false,"released":false,"position":[0,0]},"screen":[540,960]})",
                         "nothing may follow the \"end\" line"}),
     [](const ::testing::TestParamInfo<BrokenRecording>& info) { return std::string(info.param.name); });
+
+TEST(Replay, ARecordingCutShortPlaysUpToItsLastFrameAndSaysSo) {
+    TempDir dir;
+    ASSERT_EQ(RunFactory("--headless --quiet --fresh --seconds 8 --input " + Script("workshop_desk.jsonl") + " --save " +
+                         dir.File("a.db") + " --record " + dir.File("run.jsonl"))
+                  .status,
+              0);
+    std::vector<std::string> lines = Lines(dir.File("run.jsonl"));
+    ASSERT_NE(lines.back().find("\"end\":480"), std::string::npos) << lines.back();
+    lines.pop_back();  // as if the run had been killed
+    const std::string last = lines.back();
+    const std::string lastFrame = last.substr(9, last.find(',') - 9);
+    dir.Write("cut.jsonl", Joined(lines));
+    const FactoryResult r = RunFactory("--replay " + dir.File("cut.jsonl") + " --save " + dir.File("b.db"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("has no end line"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stopped after " + lastFrame + " frames"), std::string::npos) << lastFrame << "\n" << r.out;
+    EXPECT_NE(HashOf(r), "");
+}
