@@ -63,10 +63,14 @@ std::string BalanceTable(const std::vector<RunLog>& runs) {
 std::string DeadEnds(const std::vector<RunLog>& runs, double quietSeconds) {
     std::string out;
     for (const auto& run : runs) {
+        const std::string seed = "- seed " + std::to_string(run.seed) + ": ";
+        for (const auto& d : run.reportedDeadEnds)
+            out += seed + "the autopilot had nothing to do and nothing to buy from " + Clock(d.from) + " (said at " +
+                   Clock(d.to) + ")\n";
         const RunLog::Quiet q = run.LongestQuiet();
         if (q.to - q.from < quietSeconds) continue;
-        out += "- seed " + std::to_string(run.seed) + ": nothing happened and the money stood still from " +
-               Clock(q.from) + " to " + Clock(q.to) + (q.to >= run.end ? " (the end of the run)" : "") + "\n";
+        out += seed + "nothing happened and the money stood still from " + Clock(q.from) + " to " + Clock(q.to) +
+               (q.to >= run.end ? " (the end of the run)" : "") + "\n";
     }
     return out.empty() ? "none\n" : out;
 }

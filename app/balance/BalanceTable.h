@@ -10,8 +10,9 @@
 // many runs reached each and the median, least and most simulated time of those that did.
 std::string BalanceTable(const std::vector<RunLog>& runs);
 
-// The runs that reached a dead end: `quietSeconds` or more of simulated time with the money unchanged
-// and nothing happening. One line each, or "none".
+// The runs that reached a dead end: each the autopilot reported, and the longest stretch of
+// `quietSeconds` or more of simulated time with the money unchanged and nothing happening. One line
+// each, or "none".
 std::string DeadEnds(const std::vector<RunLog>& runs, double quietSeconds);
 
 // Simulated seconds as "m:ss" (or "h:mm:ss").

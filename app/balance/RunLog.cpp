@@ -32,6 +32,11 @@ RunLog ReadRunLog(std::istream& in, std::uint64_t seed, double seconds) {
         std::string what;
         if (!EventLine(line, time, what)) continue;
         if (StartsWith(what, "idle")) continue;
+        if (StartsWith(what, "dead-end")) {
+            const double since = std::strtod(what.c_str() + 8, nullptr);
+            log.reportedDeadEnds.push_back({since, time});
+            continue;
+        }
         if (StartsWith(what, "money: ")) {
             char* end = nullptr;
             const long value = std::strtol(what.c_str() + 7, &end, 10);

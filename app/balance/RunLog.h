@@ -7,8 +7,9 @@
 
 // What one headless run printed, read back from its event lines "[  123.45 s] what": the money label
 // ("money: 90") over time, the cars sold ("car-sold 75"), each purchase or hire ("purchase <zone>
-// <price>", "hire <zone> <price>", "all-unlocked <zones>") and the moments of activity; the
-// autopilot's "idle ..." lines are not activity.
+// <price>", "hire <zone> <price>", "all-unlocked <zones>"), the autopilot's own dead ends
+// ("dead-end <since>") and the moments of activity; the autopilot's "idle ..." and "dead-end"
+// lines are not activity.
 struct RunLog {
     struct Sample {
         double time = 0.0;
@@ -27,11 +28,12 @@ struct RunLog {
     double firstSale = -1.0;        // -1: no car was sold
     double end = 0.0;               // the simulated seconds the run lasted
 
-    // The longest stretch without activity, from `from` to `to`, counting the run's end.
     struct Quiet {
         double from = 0.0;
         double to = 0.0;
     };
+    std::vector<Quiet> reportedDeadEnds;  // the autopilot's: since when, and when it said so
+    // The longest stretch without activity, from `from` to `to`, counting the run's end.
     Quiet LongestQuiet() const;
 };
 

@@ -76,11 +76,17 @@ TEST(BalanceTable, DeadEndsAreQuietStretchesOfFiveMinutesMidRunOrAtItsEnd) {
     runs.push_back(Read("[  10.00 s] money: 5\n[ 299.00 s] money: 6\n[ 598.00 s] money: 7\n", 1, 600));  // never 5 min
     runs.push_back(Read("[  10.00 s] money: 5\n[ 400.00 s] money: 6\n[ 590.00 s] car-sold 1\n", 2, 600));
     runs.push_back(Read("[  10.00 s] money: 5\n[ 100.00 s] idle waiting\n[ 250.00 s] idle waiting\n", 3, 600));
+    runs.push_back(Read("[  10.00 s] money: 5\n[ 320.00 s] dead-end 20.00\n[ 330.00 s] money: 6\n", 4, 400));
     const std::string text = DeadEnds(runs, 300.0);
     EXPECT_EQ(text.find("seed 1"), std::string::npos) << text;
     EXPECT_NE(text.find("- seed 2: nothing happened and the money stood still from 0:10 to 6:40\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("- seed 3: nothing happened and the money stood still from 0:10 to 10:00 (the end of the run)"),
+              std::string::npos)
+        << text;
+    // The autopilot's own word counts, and its line is no activity: 10 s to 330 s is quiet too.
+    EXPECT_NE(text.find("- seed 4: the autopilot had nothing to do and nothing to buy from 0:20 (said at 5:20)\n"
+                        "- seed 4: nothing happened and the money stood still from 0:10 to 5:30\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(DeadEnds({runs[0]}, 300.0), "none\n");
