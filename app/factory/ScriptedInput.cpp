@@ -89,10 +89,3 @@ void ScriptedInput::Fill(long frame, FrameInput& input) {
         if (!e.click.empty()) input.clicks.push_back(e.click);
     }
 }
-
-void ScriptedInput::Apply(engine::World& world) {
-    FrameInput input;
-    input.state = world.input;
-    Fill(static_cast<long>(world.time.frameCount) + 1, input);
-    ApplyFrameInput(world, input, messages);
-}

@@ -34,10 +34,8 @@ public:
 
     // Adds the events of `frame` (and any earlier ones not yet given) to the frame's input.
     void Fill(long frame, FrameInput& input);
-    // Applies the events of the frame about to be stepped (world.time.frameCount + 1) at once.
-    void Apply(engine::World& world);
 
-    std::vector<std::string> messages;  // clamped joysticks, clicks that found no button, for the run's output
+    std::vector<std::string> messages;  // clamped joysticks, for the run's output
 
 private:
     std::vector<Event> events_;
