@@ -2,6 +2,8 @@
 
 #include "AudioLog.h"
 #include "HeadlessReport.h"
+#include "InputRouter.h"
+#include "RecordReplay.h"
 #include "ScriptedInput.h"
 
 #include <atomic>
@@ -39,7 +41,10 @@ long FramesToRun(const Options& options) {
 
 }  // namespace
 
-int RunGame(const Options& options) {
+int RunGame(const Options& given) {
+    Options options = given;
+    RecordReplay recordReplay;
+    if (const int status = recordReplay.Prepare(options); status != 0) return status;
     engine::RegisterEngineTypes();
     RegisterGameTypes();
 
@@ -54,6 +59,7 @@ int RunGame(const Options& options) {
         for (const auto& k : keys) store->DeleteKey(k);
         store->Commit();
     }
+    if (const int status = recordReplay.SaveOpened(options, *store); status != 0) return status;
 
     engine::WorldOptions worldOptions;
     worldOptions.seed = options.seed;
@@ -74,15 +80,6 @@ int RunGame(const Options& options) {
 
     ScriptedInput input;
     autopilot::Autopilot pilot;
-    // Scripted input first, then the autopilot's, both as a person's input would arrive.
-    auto applyInput = [&] {
-        input.Apply(world);
-        if (!options.autoplay) return;
-        const std::size_t deadEnds = pilot.DeadEnds().size();
-        autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
-        if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
-            std::printf("[%7.2f s] dead-end %.2f\n", world.time.time, pilot.DeadEnds().back());
-    };
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -100,6 +97,20 @@ int RunGame(const Options& options) {
         }
     }
 
+    InputRouter router;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
+    router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
+    if (options.autoplay)
+        router.AddSource([&](engine::World& w, FrameInput& in) {
+            const std::size_t deadEnds = pilot.DeadEnds().size();
+            const autopilot::AutopilotInput decided = pilot.Decide(w);
+            if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
+                std::printf("[%7.2f s] dead-end %.2f\n", w.time.time, pilot.DeadEnds().back());
+            in.state.joystick = glm::clamp(decided.joystick, engine::vec2(-1.0f), engine::vec2(1.0f));
+            in.clicks.insert(in.clicks.end(), decided.clicks.begin(), decided.clicks.end());
+        });
+    if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -115,18 +126,19 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = applyInput;
+        window.beforeStep = [&] { router.BeforeStep(world); };
         window.stopRequested = [] { return stopRequested.load(); };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            applyInput();
-            world.Step(kFrameTime);
+            router.BeforeStep(world);
+            world.Step(recordReplay.FrameTime(kFrameTime));
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
         }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
+    for (const auto& m : router.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
     world.Store().Flush();
     if (!options.dumpWorldFile.empty()) {
         std::ofstream out(options.dumpWorldFile);
@@ -137,6 +149,7 @@ int RunGame(const Options& options) {
         }
     }
     if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
+    if (const int status = recordReplay.Finish(options, world); status != 0) return status;
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;
