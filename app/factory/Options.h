@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    int commitLogFd = -1;  // where each commit of the save is announced, for a crash test
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
+    cli.add_option("--commit-log", options.commitLogFd,
+                   "Write a line to this open file descriptor around each commit of the save (crash tests)")
+        ->check(CLI::Range(0, 1 << 20));
     CLI11_PARSE(cli, argc, argv);
     unsigned long long number = 0;
     if (!framesText.empty()) {
