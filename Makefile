@@ -57,3 +57,11 @@ tidy: build-dev
 
 clean:
 	@rm -rf build
+
+# Reliability runs longer than CI's (tests labelled reliability): KILLS crash-test kills, on the ci
+# build (sanitizers on).
+KILLS ?= 200
+.PHONY: crash-test soak
+crash-test: build-ci
+	@bash scripts/crash-test.sh build/ci $(KILLS)
+soak: crash-test
