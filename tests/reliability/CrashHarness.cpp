@@ -311,6 +311,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The last kill's file has been read but not yet opened by a game: it must open as it is.
+    if (failures == 0) {
+        std::string message;
+        auto store = engine::SqliteStore::Open(save.string(), &message);
+        if (!store || !message.empty()) fail(runs, "the last save does not open cleanly: " + message);
+        else if (expectedOpen && store->LastCommittedFrame() != expectedOpen->first)
+            fail(runs, "the last save opens at frame " + std::to_string(store->LastCommittedFrame()) + ", read as " +
+                           std::to_string(expectedOpen->first));
+    }
+
     std::printf("crash test: %d kills in %d runs (%d ended by themselves, %d fresh saves), %lld committed frames "
                 "checked, %d failure(s)%s\n",
                 kills, runs, endedAlone, freshStarts, static_cast<long long>(framesChecked), failures,
