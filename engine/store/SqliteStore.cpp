@@ -803,9 +803,12 @@ void SqliteStore::SetString(std::string_view key, std::string_view value) {
 
 bool SqliteStore::Refused(std::string_view key) {
     if (key != kCommittedFrameKey) return false;
-    if (!refusalReported_ && log_)
-        log_("progress store: \"" + std::string(key) + "\" is the store's own row and cannot be written; "
-             "give the value another key");
+    if (!refusalReported_) {
+        const std::string line = "progress store: \"" + std::string(key) +
+                                 "\" is the store's own row and cannot be written; give the value another key";
+        if (log_) log_(line);
+        else std::fprintf(stderr, "%s\n", line.c_str());
+    }
     refusalReported_ = true;
     return true;
 }

@@ -52,6 +52,8 @@ enum class Expect {
     Notice,      // one line about `key`: bounded, or of another type; nothing else
     BadText,     // one line: text that is not UTF-8 is ignored; nothing else
     Quiet,       // nothing at all
+    IfRead,      // a notice about `key` or nothing: the game reads some keys only once the player
+                 // gets somewhere (an upgrade station appears), which a short run may not reach
     AnyOne,      // a flipped byte may do any of the above, but at most one line per key or file
 };
 
@@ -122,7 +124,11 @@ const Absurd kAbsurd[] = {
     {"MilestonesReached", "1000", Expect::Notice},
     {"maxCollected", "2147483647", Expect::Notice},
     // Workers start with no carry bonus of their own: the first frame writes 0 over it, unread.
-    {"maxCollectedAI", "2147483647", Expect::Quiet},
+    {"maxCollectedAI", "2147483647", Expect::IfRead},
+    {"maxCollectedLevel", "-1", Expect::IfRead},
+    {"upgradeSpeed", "1e30", Expect::IfRead},
+    {"maxCollectedLevelEnginePress", "-4", Expect::IfRead},
+    {"upgSpeedEnginePress", "2147483647", Expect::IfRead},
 };
 
 const Absurd kNonFinite[] = {
@@ -130,6 +136,7 @@ const Absurd kNonFinite[] = {
     {"PrizeSpritePercentage", "9e999", Expect::Notice},
     {"speedUpgrade", "NULL", Expect::Notice},
     {"speedUpgrade", "-9e999", Expect::Notice},
+    {"upgSpeedEnginePress", "9e999", Expect::IfRead},
 };
 
 const Absurd kWrongType[] = {
@@ -139,7 +146,8 @@ const Absurd kWrongType[] = {
     {"PrizeSpritePercentage", "'half'", Expect::Notice},
     {"speedUpgrade", "3", Expect::Notice},
     {"rail3mfb", "'cheap'", Expect::Notice},
-    {"maxCollectedAI", "2.0", Expect::Quiet},
+    {"maxCollectedAI", "2.0", Expect::IfRead},
+    {"upgSpeedEnginePress", "'fast'", Expect::IfRead},
 };
 
 // Builds case `index` under `dir` from the game's own save `base`. False with `error` if it could
@@ -315,7 +323,8 @@ std::string Check(const Case& c, int status, bool hung, const std::string& outpu
             for (const std::string& seen : noticeKeys)
                 if (seen == key) return "two notices about \"" + key + "\"";
             noticeKeys.push_back(key);
-            if (c.expect == Expect::Notice && key != c.key) return "a notice about another key: " + line;
+            if ((c.expect == Expect::Notice || c.expect == Expect::IfRead) && key != c.key)
+                return "a notice about another key: " + line;
         } else if (!line.empty()) {
             return "an unexpected line: " + line;
         }
@@ -334,6 +343,9 @@ std::string Check(const Case& c, int status, bool hung, const std::string& outpu
         break;
     case Expect::Quiet:
         if (moved + notices + badText != 0) return "expected no line";
+        break;
+    case Expect::IfRead:
+        if (notices > 1 || moved + badText != 0) return "expected at most one notice about \"" + c.key + "\"";
         break;
     case Expect::AnyOne:
         if (moved > 1 || badText > 1 || (moved == 1 && notices + badText != 0))
