@@ -21,6 +21,8 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    bool printHash = false;  // print the world's state hash at the end
+    bool autoplay = false;  // the autopilot plays
     int commitLogFd = -1;  // where each commit of the save is announced, for a crash test
 };
 

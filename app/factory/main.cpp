@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
+    cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
+    cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
     cli.add_option("--commit-log", options.commitLogFd,
                    "Write a line to this open file descriptor around each commit of the save (crash tests)")
         ->check(CLI::Range(0, 1 << 20));
