@@ -15,5 +15,4 @@ for f in "$factory" "$checker"; do
     [[ -x "$f" ]] || { echo "corrupt-saves: $f is missing; build first (make build-ci)" >&2; exit 2; }
 done
 echo "corrupt-saves: $count files, seed $seed, $jobs at a time"
-exec "$checker" --factory "$factory" --count "$count" --seed "$seed" --jobs "$jobs" \
-    --base-input "$root/tests/e2e/data/workshop_run.jsonl"
+exec "$checker" --factory "$factory" --count "$count" --seed "$seed" --jobs "$jobs"

@@ -2,7 +2,7 @@
 # Kills the game with SIGKILL at random moments while it plays on a save and checks, after every
 # kill, that the save opens and holds exactly what the game had committed.
 #   scripts/crash-test.sh [BUILD_DIR] [KILLS] [SEED]   (defaults: build/ci 200 1)
-# The game plays by itself where it can (--autoplay), otherwise from a scripted input.
+# The autopilot plays (--autoplay); each run continues from the save the last kill left.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/ci}"
@@ -13,10 +13,5 @@ harness="$build/tests/reliability/crash_harness"
 for f in "$factory" "$harness"; do
     [[ -x "$f" ]] || { echo "crash-test: $f is missing; build first (make build-ci)" >&2; exit 2; }
 done
-if "$factory" --help 2>/dev/null | grep -q -- '--autoplay'; then
-    play=(--autoplay)
-else
-    play=(--input "$root/tests/e2e/data/sale_car.jsonl")
-fi
-echo "crash-test: $kills kills, seed $seed, ${play[*]}"
-exec "$harness" --factory "$factory" --kills "$kills" --seed "$seed" "${play[@]}"
+echo "crash-test: $kills kills, seed $seed"
+exec "$harness" --factory "$factory" --kills "$kills" --seed "$seed" --autoplay

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 struct Args {
     std::string factory;
-    std::string baseInput;  // scripted play that makes the save the broken files start from
+    std::string baseInput;  // scripted play that makes the save the broken files start from; empty: the autopilot
     std::string dir;
     int count = 50;
     std::uint64_t seed = 1;
@@ -379,7 +379,7 @@ bool Parse(int argc, char** argv, Args& args) {
         else if (flag == "--timeout") args.timeoutSeconds = std::atoi(value.c_str());
         else return false;
     }
-    return !args.factory.empty() && !args.baseInput.empty() && args.count > 0 && args.jobs > 0 && args.frames > 0;
+    return !args.factory.empty() && args.count > 0 && args.jobs > 0 && args.frames > 0;
 }
 
 }  // namespace
@@ -387,7 +387,7 @@ bool Parse(int argc, char** argv, Args& args) {
 int main(int argc, char** argv) {
     Args args;
     if (!Parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: corrupt_saves --factory PATH --base-input FILE [--count N] [--seed S] "
+        std::fprintf(stderr, "usage: corrupt_saves --factory PATH [--base-input FILE] [--count N] [--seed S] "
                              "[--jobs J] [--frames N] [--timeout SECONDS] [--dir D] [--keep]\n");
         return 2;
     }
@@ -404,8 +404,9 @@ int main(int argc, char** argv) {
 
     // The save every broken file starts from, written by the game.
     const fs::path base = fs::path(dir) / "base.db";
+    const std::string play = args.baseInput.empty() ? std::string("--autoplay") : "--input " + args.baseInput;
     const std::string baseCommand = args.factory + " --headless --quiet --fresh --save " + base.string() +
-                                    " --frames 900 --input " + args.baseInput + " > " + dir + "/base.log 2>&1";
+                                    " --frames 600 " + play + " > " + dir + "/base.log 2>&1";
     if (std::system(baseCommand.c_str()) != 0 || !fs::exists(base)) {
         std::fprintf(stderr, "corrupt_saves: the game could not make the base save (%s)\n", baseCommand.c_str());
         return 2;
