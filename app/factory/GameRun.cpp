@@ -6,7 +6,13 @@
 #include "RecordReplay.h"
 #include "ScriptedInput.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +27,7 @@
 #include "engine/data/WorldDump.h"
 #include "engine/data/WorldHash.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/store/StoreDigest.h"
 #include "game/core/Events.h"
 #include "game/GameTypes.h"
 #include "platform/sdl/Window.h"
@@ -32,6 +39,30 @@ std::atomic<bool> stopRequested{false};
 void OnStopSignal(int) { stopRequested.store(true); }
 
 constexpr float kFrameTime = 1.0f / 60.0f;
+
+// One line per event, each a single write() so that a reader sees whole lines even when this process
+// is killed mid-frame: "open F D" for the save as opened, "begin F D" just before frame F of the save
+// is written with contents of digest D, "done F" once it is durable.
+void CommitLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::fprintf(stderr, "factory: cannot write the commit log (%s)\n", std::strerror(errno));
+        std::_Exit(3);
+    }
+}
+
+void WatchCommits(engine::SqliteStore& store, int fd) {
+    auto hex = [](std::uint64_t digest) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+        return std::string(text);
+    };
+    CommitLine(fd, "open " + std::to_string(store.LastCommittedFrame()) + " " + hex(engine::StoreDigest(store)));
+    store.SetCommitWatch([&store, fd, hex](std::int64_t frame, bool done) {
+        if (done) CommitLine(fd, "done " + std::to_string(frame));
+        else CommitLine(fd, "begin " + std::to_string(frame) + " " + hex(engine::StoreDigest(store)));
+    });
+}
 
 long FramesToRun(const Options& options) {
     if (options.frames) return *options.frames;
@@ -53,6 +84,7 @@ int RunGame(const Options& given) {
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     if (!store) return 1;
     store->SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (options.commitLogFd >= 0) WatchCommits(*store, options.commitLogFd);
     if (options.fresh) {
         // Every key goes, in one commit: the run starts as on a new device.
         std::vector<std::string> keys = store->Keys();

@@ -31,6 +31,7 @@ struct Options {
     double balanceMinutes = 30.0;
     long balanceJobs = 0;  // 0: the core count
     std::string balanceOut;
+    int commitLogFd = -1;  // where each commit of the save is announced, for a crash test
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     cli.add_option("--minutes", minutesText, "--balance: simulated minutes each (default 30)");
     cli.add_option("--jobs", jobsText, "--balance: runs at once (default: the core count)");
     cli.add_option("--out", options.balanceOut, "--balance: where balance.md and balance.svg go");
+    cli.add_option("--commit-log", options.commitLogFd,
+                   "Write a line to this open file descriptor around each commit of the save (crash tests)")
+        ->check(CLI::Range(0, 1 << 20));
     CLI11_PARSE(cli, argc, argv);
     if (const std::string clash = BalanceOptionClash(cli, options); !clash.empty())
         return cli.exit(CLI::ValidationError("--balance", clash));
