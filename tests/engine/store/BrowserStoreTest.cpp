@@ -108,6 +108,10 @@ TEST(BrowserStore, ABrokenTextIsKeptAsideAndAFreshStoreTakesItsPlace) {
         {"IntTooLarge", "{\"format\":1,\"keys\":{\"Score\":[\"int\",4294967296]}}",
          "key \"Score\" holds 4294967296, not a value of type \"int\""},
         {"UnknownType", "{\"format\":1,\"keys\":{\"Score\":[\"money\",9]}}", "not a value of type \"money\""},
+        // Names are quoted as JSON: a line break in one broke the message over two lines.
+        {"KeyWithALineBreak", "{\"format\":1,\"keys\":{\"Sc\\nore\":90}}", "key \"Sc\\nore\" is not [type, value]"},
+        {"TypeWithALineBreak", "{\"format\":1,\"keys\":{\"Score\":[\"in\\nt\",9]}}",
+         "not a value of type \"in\\nt\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +121,7 @@ TEST(BrowserStore, ABrokenTextIsKeptAsideAndAFreshStoreTakesItsPlace) {
         auto store = OpenOnPage(page, &message);
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find("factory.progress.unreadable"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
         EXPECT_TRUE(store->Keys().empty());
         EXPECT_EQ(page->items[std::string(BrowserStore::kUnreadableKey)], c.text);
         std::string again;
