@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the fuzz targets' seed corpora from the shipped data, into build/fuzz/seeds/<target>.
 
+    fuzz-corpus.py [OUT [TARGET...]]     every target's seeds and dictionary, or only those named
+
 Seeds are made afresh on every run, so nothing generated is committed. The fuzzers' own finds
 go to build/fuzz/corpus/<target> and are kept between runs.
 """
@@ -74,10 +76,8 @@ def write_dictionary(target, out):
     (out / f"{target}.dict").write_text("\n".join(lines) + "\n")
 
 
-def main(out):
+def main(out, only):
     out = Path(out)
-    if out.exists():
-        shutil.rmtree(out)
     seeds = {
         "scene_fuzz": [],
         "template_fuzz": list(json_files("templates")),
@@ -86,28 +86,36 @@ def main(out):
         "model_fuzz": list(json_files("models")),
         "input_fuzz": sorted((ROOT / "tests" / "e2e" / "data").glob("*.jsonl")),
     }
+    seeds["browser_save_fuzz"] = []
+    seeds["sqlite_save_fuzz"] = []
+    targets = only or sorted(seeds)
+    # Only the targets asked for are made again: runs of other targets may be reading theirs.
+    for target in targets:
+        if target not in seeds:
+            sys.exit(f"fuzz-corpus: no target {target}")
+        shutil.rmtree(out / target, ignore_errors=True)
+        (out / target).mkdir(parents=True)
     for target, files in seeds.items():
+        if target not in targets:
+            continue
         folder = out / target
-        folder.mkdir(parents=True)
         for f in files:
             name = str(f.relative_to(ROOT)).replace("/", "_")
             shutil.copyfile(f, folder / name)
     # A shipped scene is larger than a fuzzer mutates quickly: each of its objects becomes a scene.
-    for scene in json_files("scenes"):
+    for scene in json_files("scenes") if "scene_fuzz" in targets else []:
         for i, o in enumerate(json.loads(scene.read_text()).get("objects", [])):
             name = f"{scene.stem}_{i}.json"
             (out / "scene_fuzz" / name).write_text(json.dumps({"objects": [o]}, indent=1))
-    browser = out / "browser_save_fuzz"
-    sqlite_dir = out / "sqlite_save_fuzz"
-    browser.mkdir(parents=True)
-    sqlite_dir.mkdir(parents=True)
     for i, keys in enumerate(save_texts()):
-        (browser / f"save{i}.json").write_text(json.dumps({"format": 1, "keys": keys}))
-        write_sqlite_save(sqlite_dir / f"save{i}.db", keys)
-    for target in sorted(os.listdir(out)):
+        if "browser_save_fuzz" in targets:
+            (out / "browser_save_fuzz" / f"save{i}.json").write_text(json.dumps({"format": 1, "keys": keys}))
+        if "sqlite_save_fuzz" in targets:
+            write_sqlite_save(out / "sqlite_save_fuzz" / f"save{i}.db", keys)
+    for target in targets:
         write_dictionary(target, out)
         print(f"fuzz-corpus: {target}: {len(os.listdir(out / target))} seeds, dictionary {target}.dict")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "fuzz" / "seeds")
+    main(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "fuzz" / "seeds", sys.argv[2:])

@@ -25,7 +25,8 @@ max_len() {
     esac
 }
 
-python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" >/dev/null
+# shellcheck disable=SC2086 # one word per target
+python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" $targets >/dev/null
 
 run_one() {
     local t="$1"
