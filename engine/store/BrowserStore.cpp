@@ -87,7 +87,10 @@ bool BrowserStore::Decode(std::string_view text,
         } else if (type == "string" && v.is_string()) {
             read[key] = v.get<std::string>();
         } else {
-            why = place + " holds " + v.dump() + ", not a value of type " + Quoted(type);
+            // An array or an object is named, not printed: printing recurses once per level of
+            // nesting, and a damaged text may nest deeper than the stack goes.
+            const std::string held = v.is_array() ? "an array" : v.is_object() ? "an object" : v.dump();
+            why = place + " holds " + held + ", not a value of type " + Quoted(type);
             return false;
         }
     }

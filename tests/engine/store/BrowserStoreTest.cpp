@@ -130,6 +130,28 @@ TEST(BrowserStore, ABrokenTextIsKeptAsideAndAFreshStoreTakesItsPlace) {
     }
 }
 
+// The reason printed the wrong value whole, recursively: a value nested a hundred thousand
+// levels deep overflowed the stack, at every start of the page.
+TEST(BrowserStore, ADeeplyNestedValueIsRefusedWithoutPrintingIt) {
+    const std::size_t depth = 100000;
+    for (const char* open : {"[", "{\"a\":"}) {
+        SCOPED_TRACE(open);
+        std::string value;
+        for (std::size_t i = 0; i < depth; ++i) value += open;
+        value += "0";
+        value += std::string(depth, open[0] == '[' ? ']' : '}');
+        auto page = std::make_shared<Page>();
+        page->items[std::string(BrowserStore::kKey)] = "{\"format\":1,\"keys\":{\"Score\":[\"int\"," + value + "]}}";
+        std::string message;
+        auto store = OpenOnPage(page, &message);
+        EXPECT_NE(message.find(std::string("key \"Score\" holds ") + (open[0] == '[' ? "an array" : "an object") +
+                               ", not a value of type \"int\""),
+                  std::string::npos)
+            << message.substr(0, 200);
+        EXPECT_TRUE(store->Keys().empty());
+    }
+}
+
 TEST(BrowserStore, AStorageThatCannotBeReadStartsEmptyAndSaysSo) {
     auto page = std::make_shared<Page>();
     page->items[std::string(BrowserStore::kKey)] = "{\"format\":1,\"keys\":{\"Score\":[\"int\",5]}}";
