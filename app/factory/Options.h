@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    bool printHash = false;  // print the world's state hash at the end
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or
