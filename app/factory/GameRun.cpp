@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/autopilot/Autopilot.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -72,6 +73,12 @@ int RunGame(const Options& options) {
     }
 
     ScriptedInput input;
+    autopilot::Autopilot pilot;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
+    auto applyInput = [&] {
+        input.Apply(world);
+        if (options.autoplay) autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
+    };
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -104,12 +111,12 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = [&] { input.Apply(world); };
+        window.beforeStep = applyInput;
         window.stopRequested = [] { return stopRequested.load(); };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            input.Apply(world);
+            applyInput();
             world.Step(kFrameTime);
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
