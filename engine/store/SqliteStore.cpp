@@ -395,6 +395,8 @@ bool SqliteStore::ReadFile(const std::string& path, std::vector<std::pair<std::s
         *why = "has an unfinished transaction in its -journal file, which the game settles when it next opens "
                "the save (reading it here would mean writing)";
     }
+    // The caller prints the reason as one line; SQLite's integrity report has one per fault.
+    if (!ok) *why = OneLine(*why);
     if (ok)
         for (const auto& [key, slot] : store.values_)
             if (slot.value.index() != 0) out.emplace_back(key, slot.value);
