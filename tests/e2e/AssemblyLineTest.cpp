@@ -190,6 +190,10 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ(FreePlaces(engine), (std::vector<bool>{true, false, false, true, true, true}));
     EXPECT_EQ(Money(engine), kMoneyAfterPurchases + 3) << "a plus-amount of 1 for each engine part";
     EXPECT_EQ(Carried(engine), 3u) << "the three panels wait on the stack";
+    int puffsLeft = 0;
+    for (const json& o : engine.world["objects"])
+        if (o["path"].get<std::string>().rfind("Boxes/Puff", 0) == 0) ++puffsLeft;
+    EXPECT_EQ(puffsLeft, 0) << "the engine parts' landing puffs are gone once they have played";
 
     // Three panels of four placed; the car waits at the bodywork place.
     const Checkpoint panels = RunTo(dir, 3558);
