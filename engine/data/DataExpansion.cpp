@@ -205,6 +205,13 @@ private:
         Pop();
         if (errors_.size() != errorsBefore) return;
         for (long long k = 0; k < count; ++k) {
+            if (++copies_ > kMaxCopies) {
+                if (!tooMany_)
+                    Error(repeatPlace + "/repeat", "the repeats of this file make more than " +
+                                                      std::to_string(kMaxCopies) + " copies together");
+                tooMany_ = true;
+                return;
+            }
             Parameters withIndex = p;
             withIndex["i"] = from + k;
             json copy = entry["each"];
@@ -260,6 +267,8 @@ private:
     std::vector<LoadError>& errors_;
     std::vector<Step> path_;
     std::vector<std::string> notes_;
+    long long copies_ = 0;
+    bool tooMany_ = false;
 };
 
 }  // namespace

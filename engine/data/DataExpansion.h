@@ -52,6 +52,8 @@ using Parameters = std::map<std::string, nlohmann::json>;
 // The most copies one repeat may make: far more than any hall needs, few enough that a typing slip
 // cannot exhaust memory.
 constexpr int kMaxRepeat = 1000;
+// The most copies all the repeats of one file may make together, nested ones included.
+constexpr long long kMaxCopies = 20000;
 
 // Expands `doc` in place with the given parameters. Every problem is added to `errors` at the
 // file's place; false if there was any.
