@@ -1,6 +1,5 @@
 #include "engine/data/WorldHash.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +37,10 @@ public:
     }
     void Float(float f) {
         if (std::isnan(f)) f = std::numeric_limits<float>::quiet_NaN();
-        U32(std::bit_cast<std::uint32_t>(f));
+        // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        U32(bits);
     }
     std::uint64_t Value() const { return h_; }
 

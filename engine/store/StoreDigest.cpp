@@ -1,8 +1,8 @@
 #include "engine/store/StoreDigest.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -41,7 +41,10 @@ void Add(Fnv& fnv, const std::string& key, const store_detail::Value& value) {
     } else if (const float* f = std::get_if<float>(&value)) {
         float v = *f;
         if (std::isnan(v)) v = std::numeric_limits<float>::quiet_NaN();
-        fnv.Number(std::bit_cast<std::uint32_t>(v));
+        // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        fnv.Number(bits);
     } else if (const std::string* s = std::get_if<std::string>(&value)) {
         fnv.Text(*s);
     }

@@ -1,8 +1,9 @@
 // Hired workers at work through the game executable, nobody at the joystick.
 //
-// tests/e2e/data/worker_shift.json is the factory without its upgrade stations and trash can,
-// plus a worker (templates/worker.json) waiting between the material place and the press's input
-// zone, and its buy zone (templates/buy_worker.json, price 25) 2.5 m below the player's start.
+// tests/e2e/data/worker_shift.json is an early copy of the factory floor, without its upgrade
+// stations and trash can, plus a worker (templates/worker.json) waiting between the material place
+// and the press's input zone, and its buy zone (templates/buy_worker.json, price 25) 2.5 m below
+// the player's start.
 // The input zone holds 200 items, so the output pile has room for every part of the shift.
 // worker_shift.jsonl walks the player down into the zone at frame 200, once the starting money
 // is there, and lets go of the joystick at frame 230; after the 1 s wait and 25 ticks of 1 the
