@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_map>
 
 #include "engine/anim/AnimationSystem.h"
@@ -52,8 +53,24 @@ void World::ReplaceStore(std::unique_ptr<ProgressStore> store) {
 
 // ---------------------------------------------------------------- objects
 
+void World::PooledDelete::operator()(SceneObject* o) const {
+    World& world = o->GetWorld();
+    o->~SceneObject();
+    world.objectPool_.Free(o);
+}
+
+World::ObjectPtr World::NewPooledObject() {
+    void* slot = objectPool_.Allocate();
+    try {
+        return ObjectPtr(new (slot) SceneObject(*this));
+    } catch (...) {
+        objectPool_.Free(slot);
+        throw;
+    }
+}
+
 SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constructing) {
-    auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
+    ObjectPtr o = NewPooledObject();
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = constructing ? SceneObject::State::Constructing : SceneObject::State::Live;
@@ -88,7 +105,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject& World::CreateTemplate(std::string name) {
-    auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
+    ObjectPtr o = NewPooledObject();
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = SceneObject::State::Template;
@@ -520,7 +537,7 @@ void World::FreeDead() {
         SceneObject* obj = dead[i];
         const std::size_t index = obj->worldIndex_;
         if (index < objects_.size() && objects_[index].get() == obj) {
-            std::unique_ptr<SceneObject> dying = std::move(objects_[index]);
+            ObjectPtr dying = std::move(objects_[index]);
             if (index + 1 != objects_.size()) {
                 objects_[index] = std::move(objects_.back());
                 objects_[index]->worldIndex_ = static_cast<std::uint32_t>(index);

@@ -496,17 +496,16 @@ void TweenManager::Advance(float frameTime) {
         ++w;
     };
     // Targets are reached through their handles' anchors, scattered over the heap: fetch the
-    // anchor and the target's position and the cache line before it (where it keeps its parent,
-    // read by world moves) some tweens ahead, so that the walk does not wait on memory. The
-    // target's place comes from the hint its seat took when it joined its lane, so that no fetch
-    // waits for another. Only hints: a wrong guess costs a fetch, never a value.
+    // anchor and the target's first cache line (which holds all a write touches) some tweens
+    // ahead, so that the walk does not wait on memory. The target's place comes from the hint
+    // its seat took when it joined its lane, so that no fetch waits for another. Only hints: a
+    // wrong guess costs a fetch, never a value.
     constexpr std::size_t kAhead = 32;
     for (std::size_t r = 0; r < n; ++r) {
         if (r + kAhead < n) {
             const LaneSeat& ahead = seats_[r + kAhead];
             Prefetch(ahead.target.GetAnchor());
             Prefetch(reinterpret_cast<const void*>(ahead.hint));
-            Prefetch(reinterpret_cast<const void*>(ahead.hint - 64));
         }
         bool keep = true;
         LaneSeat& seat = seats_[r];
@@ -582,7 +581,7 @@ void TweenManager::JoinLane(std::size_t slotIndex) {
     seat.kind = s.kind;
     seat.target = s.target;
     if (const auto* o = static_cast<const SceneObject*>(s.target.GetObject()))
-        seat.hint = reinterpret_cast<std::uintptr_t>(&o->LocalPosition());
+        seat.hint = reinterpret_cast<std::uintptr_t>(o);
 }
 
 void TweenManager::LeaveLane(std::size_t slotIndex) {

@@ -163,8 +163,8 @@ private:
     // lane, so that the walk over those reads this and the lane's result, not the whole slot.
     struct LaneSeat {
         RefBase target; // the slot's target once more; unset when not in a lane
-        // Where the target kept its position when the tween joined, only ever used as an address
-        // to fetch ahead (a prefetch of memory since freed is harmless); never read through.
+        // Where the target was when the tween joined, only ever used as an address to fetch
+        // ahead (a prefetch of memory since freed is harmless); never read through.
         std::uintptr_t hint = 0;
         std::uint32_t index = 0;
         std::uint8_t lane = kNoLane;
