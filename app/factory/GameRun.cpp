@@ -11,11 +11,13 @@
 #include <fstream>
 #include <memory>
 
+#include "app/autopilot/Autopilot.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/data/WorldDump.h"
+#include "engine/data/WorldHash.h"
 #include "engine/store/SqliteStore.h"
 #include "game/core/Events.h"
 #include "game/GameTypes.h"
@@ -71,6 +73,12 @@ int RunGame(const Options& options) {
     }
 
     ScriptedInput input;
+    autopilot::Autopilot pilot;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
+    auto applyInput = [&] {
+        input.Apply(world);
+        if (options.autoplay) autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
+    };
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -103,12 +111,12 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = [&] { input.Apply(world); };
+        window.beforeStep = applyInput;
         window.stopRequested = [] { return stopRequested.load(); };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            input.Apply(world);
+            applyInput();
             world.Step(kFrameTime);
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
@@ -124,6 +132,7 @@ int RunGame(const Options& options) {
             return 1;
         }
     }
+    if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;

@@ -21,6 +21,8 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    bool printHash = false;  // print the world's state hash at the end
+    bool autoplay = false;  // the autopilot plays
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or
