@@ -79,6 +79,19 @@ public:
         SetRotation(r);
     }
 
+    // Hints for passes that walk many objects: ask for the memory that reading the world
+    // transform, or the activity and the components, touches, some objects ahead of use.
+    void PrefetchTransform() const {
+        Prefetch(this);
+        Prefetch(&localRotation_);
+        Prefetch(&matrix_);
+        Prefetch(&rotation_);
+    }
+    void PrefetchComponents() const {
+        Prefetch(this);
+        Prefetch(&components_);
+    }
+
     const mat4& LocalToWorld() const {
         if (dirty_ & kMatrixDirty) UpdateMatrix();
         return matrix_;
@@ -166,6 +179,13 @@ public:
 private:
     friend class World;
     explicit SceneObject(World& world) : world_(&world) {}
+    static void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
     void Attach(std::unique_ptr<Component> c, const ComponentType* type);
     // Why a change of hierarchy or activity is refused now (null: it is allowed).
     const char* RefusalReason() const;

@@ -208,6 +208,8 @@ private:
     std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
     std::vector<SceneObject*> walkStack_;
     int destroyDepth_ = 0;
+    // Roots among dead_: when every root is dead (a scene unload), the list is simply emptied.
+    std::size_t deadRoots_ = 0;
     int lockDepth_ = 0;
 
     double physicsAccumulator_ = 0.0;
