@@ -180,6 +180,7 @@ bool PlainTweens::Serves(Ease e) {
 void PlainTweens::PushBack() {
     mode.push_back(kNone);
     ease.push_back(kNoEase);
+    Stale(ease.size() - 1);
     elapsed.push_back(0.0);
     duration.push_back(1.0f);
     fromX.push_back(0.0f);
@@ -196,7 +197,7 @@ void PlainTweens::PushBack() {
 
 void PlainTweens::Set(std::size_t i, const Entry& e) {
     mode[i] = e.mode;
-    ease[i] = static_cast<std::uint8_t>(e.ease);
+    SetEase(i, static_cast<std::uint8_t>(e.ease));
     elapsed[i] = e.elapsed;
     duration[i] = e.duration;
     fromX[i] = e.from.x;
@@ -213,7 +214,7 @@ void PlainTweens::Set(std::size_t i, const Entry& e) {
 
 void PlainTweens::Clear(std::size_t i) {
     mode[i] = kNone;
-    ease[i] = kNoEase;
+    SetEase(i, kNoEase);
     duration[i] = 1.0f;
     anchor[i] = nullptr;
     hint[i] = nullptr;
@@ -221,7 +222,7 @@ void PlainTweens::Clear(std::size_t i) {
 
 void PlainTweens::Move(std::size_t from, std::size_t to) {
     mode[to] = mode[from];
-    ease[to] = ease[from];
+    SetEase(to, ease[from]);
     elapsed[to] = elapsed[from];
     duration[to] = duration[from];
     fromX[to] = fromX[from];
@@ -237,6 +238,8 @@ void PlainTweens::Move(std::size_t from, std::size_t to) {
 }
 
 void PlainTweens::Resize(std::size_t size) {
+    // A block cut short is counted again (its cached size no longer matches).
+    orders_.resize((size + kBlock - 1) / kBlock);
     mode.resize(size);
     ease.resize(size);
     elapsed.resize(size);
@@ -251,6 +254,65 @@ void PlainTweens::Resize(std::size_t size) {
     turn.resize(size);
     anchor.resize(size);
     hint.resize(size);
+}
+
+void PlainTweens::SetEase(std::size_t i, std::uint8_t e) {
+    if (ease[i] == e) return;
+    ease[i] = e;
+    Stale(i);
+}
+
+void PlainTweens::Stale(std::size_t i) {
+    const std::size_t b = i / kBlock;
+    if (b < orders_.size()) orders_[b].stale = true;
+}
+
+PlainTweens::Order& PlainTweens::OrderOf(std::size_t base, std::size_t m) {
+    const std::size_t b = base / kBlock;
+    if (orders_.size() <= b) orders_.resize(b + 1);
+    Order& order = orders_[b];
+    if (!order.stale && order.size == m) return order;
+    // Counted in two halves, so that neighbours of one ease do not wait on each other's count.
+    const std::uint8_t* es = ease.data() + base;
+    std::uint16_t count[kEaseCount + 1] = {};
+    std::uint16_t countOdd[kEaseCount + 1] = {};
+    std::size_t i = 0;
+    for (; i + 1 < m; i += 2) {
+        ++count[es[i]];
+        ++countOdd[es[i + 1]];
+    }
+    if (i < m) ++count[es[i]];
+    std::uint16_t at = 0;
+    int kinds = 0;
+    for (std::size_t e = 0; e <= static_cast<std::size_t>(kEaseCount); ++e) {
+        order.start[e] = at;
+        at = static_cast<std::uint16_t>(at + count[e] + countOdd[e]);
+        if (e < static_cast<std::size_t>(kEaseCount) && count[e] + countOdd[e] != 0) {
+            ++kinds;
+            order.single = static_cast<std::uint8_t>(e);
+        }
+    }
+    order.start[kEaseCount + 1] = at;
+    order.plain = order.start[kEaseCount]; // the entries that are not plain sort last
+    order.size = static_cast<std::uint16_t>(m);
+    order.stale = false;
+    if (kinds != 1 || order.plain != m) order.single = kNoEase;
+    if (order.single != kNoEase || order.plain == 0) return order;
+    // Each ease's run holds its even entries, then its odd ones: two places to fill that do not
+    // wait on each other.
+    std::uint16_t fill[kEaseCount + 1];
+    std::uint16_t fillOdd[kEaseCount + 1];
+    for (std::size_t e = 0; e <= static_cast<std::size_t>(kEaseCount); ++e) {
+        fill[e] = order.start[e];
+        fillOdd[e] = static_cast<std::uint16_t>(order.start[e] + count[e]);
+    }
+    std::size_t j = 0;
+    for (; j + 1 < m; j += 2) {
+        order.index[fill[es[j]]++] = static_cast<std::uint16_t>(j);
+        order.index[fillOdd[es[j + 1]]++] = static_cast<std::uint16_t>(j + 1);
+    }
+    if (j < m) order.index[fill[es[j]]++] = static_cast<std::uint16_t>(j);
+    return order;
 }
 
 namespace {
@@ -287,70 +349,30 @@ ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::si
             // Sums of truth values rather than choices: the vectoriser takes these (kRuns + 1 = kTurned).
             left[i] = l - static_cast<std::int32_t>(turns && l > 0);
             status[i] = static_cast<std::int32_t>(runs) + static_cast<std::int32_t>(turns);
-            const float forward = static_cast<float>(now) / d;
+            // In double, then rounded, as the general way does: near the middle of the circular
+            // eases a last bit of difference here would be magnified many times.
+            const float forward = static_cast<float>(now / static_cast<double>(d));
             linear[i] = (t & PlainTweens::kBack) ? 1.0f - forward : forward;
         }
     }
     {
-        // Most blocks hold one ease or a few: count them, and ease each run in one loop.
-        const std::uint8_t* __restrict es = p.ease.data() + base;
-        // Counted in two halves, so that neighbours of one ease do not wait on each other's count.
-        std::uint16_t count[kEaseCount + 1] = {};
-        std::uint16_t countOdd[kEaseCount + 1] = {};
-        std::size_t i = 0;
-        for (; i + 1 < m; i += 2) {
-            ++count[es[i]];
-            ++countOdd[es[i + 1]];
-        }
-        if (i < m) ++count[es[i]];
-        for (std::size_t e = 0; e <= static_cast<std::size_t>(kEaseCount); ++e)
-            count[e] = static_cast<std::uint16_t>(count[e] + countOdd[e]); // countOdd stays the odd part
-        int kinds = 0;
-        std::size_t only = 0;
-        for (std::size_t e = 0; e < static_cast<std::size_t>(kEaseCount); ++e)
-            if (count[e] != 0) {
-                ++kinds;
-                only = e;
-            }
-        if (kinds == 1 && count[only] == m) {
-            kEaseRuns[only](linear, m);
-        } else if (kinds != 0) {
-            std::uint16_t start[kEaseCount + 1];
-            std::uint16_t at = 0;
-            for (std::size_t e = 0; e <= static_cast<std::size_t>(kEaseCount); ++e) {
-                start[e] = at;
-                at = static_cast<std::uint16_t>(at + count[e]);
-            }
-            // Each ease's run holds its even entries, then its odd ones: two places to fill that
-            // do not wait on each other.
-            std::uint16_t fill[kEaseCount + 1];
-            std::uint16_t fillOdd[kEaseCount + 1];
-            for (std::size_t e = 0; e <= static_cast<std::size_t>(kEaseCount); ++e) {
-                fill[e] = start[e];
-                fillOdd[e] = static_cast<std::uint16_t>(start[e] + count[e] - countOdd[e]);
-            }
+        // The block's entries by ease, worked out again only when an ease in it changed (see
+        // PlainTweens::Order); then each ease's run of values in one loop.
+        PlainTweens::Order& order = p.OrderOf(base, m);
+        if (order.single != kNoEase) {
+            kEaseRuns[order.single](linear, m);
+        } else if (order.plain != 0) {
             alignas(64) float sorted[PlainTweens::kBlock];
-            std::uint16_t order[PlainTweens::kBlock];
-            std::size_t j = 0;
-            for (; j + 1 < m; j += 2) {
-                const std::uint16_t k = fill[es[j]]++;
-                const std::uint16_t k1 = fillOdd[es[j + 1]]++;
-                order[k] = static_cast<std::uint16_t>(j);
-                sorted[k] = linear[j];
-                order[k1] = static_cast<std::uint16_t>(j + 1);
-                sorted[k1] = linear[j + 1];
-            }
-            if (j < m) {
-                const std::uint16_t k = fill[es[j]]++;
-                order[k] = static_cast<std::uint16_t>(j);
-                sorted[k] = linear[j];
-            }
-            for (std::size_t e = 0; e < static_cast<std::size_t>(kEaseCount); ++e)
-                if (count[e] != 0) kEaseRuns[e](sorted + start[e], count[e]);
-            // The entries that are not plain sort last and keep their (unread) linear value.
-            const std::size_t plain = start[kEaseCount];
+            const std::size_t plain = order.plain;
             for (std::size_t k = 0; k < plain; ++k)
-                linear[order[k]] = sorted[k];
+                sorted[k] = linear[order.index[k]];
+            for (std::size_t e = 0; e < static_cast<std::size_t>(kEaseCount); ++e) {
+                const std::size_t from = order.start[e];
+                const std::size_t to = order.start[e + 1];
+                if (to != from) kEaseRuns[e](sorted + from, to - from);
+            }
+            for (std::size_t k = 0; k < plain; ++k)
+                linear[order.index[k]] = sorted[k];
         }
     }
     {

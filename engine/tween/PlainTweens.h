@@ -87,6 +87,19 @@ public:
     // turns and the eased value.
     void Advance(std::size_t base, std::size_t count, double frameTime, Block& out);
 
+    // A block's entries sorted by ease (the entries that are not plain last), so that each
+    // ease runs over its values in one loop. Kept from pass to pass, and worked out again when
+    // an ease in the block changes or the block's size does.
+    struct Order {
+        std::uint16_t index[kBlock];           // places in the block, by ease
+        std::uint16_t start[kEaseCount + 2]{}; // where each ease's run begins in `index`
+        std::uint16_t plain = 0;               // entries that are plain
+        std::uint16_t size = 0;                // of the block when counted
+        std::uint8_t single = 0;               // the one ease of a block all of one, else kEaseCount
+        bool stale = true;
+    };
+    Order& OrderOf(std::size_t base, std::size_t count);
+
     // --- per entry
     std::vector<std::uint8_t> mode; // a Mode, with kLeaving
     std::vector<std::uint8_t> ease; // an Ease; kEaseCount when not plain
@@ -97,6 +110,11 @@ public:
     std::vector<std::int32_t> turn;
     std::vector<const Anchor*> anchor;
     std::vector<const void*> hint;
+
+private:
+    void SetEase(std::size_t index, std::uint8_t e);
+    void Stale(std::size_t index);
+    std::vector<Order> orders_; // one per block
 };
 
 } // namespace engine

@@ -496,12 +496,6 @@ void TweenManager::Advance(float frameTime) {
     // it joined, so that no fetch waits for another. Only hints: a wrong guess costs a fetch,
     // never a value.
     constexpr std::size_t kAhead = 32;
-    auto fetchAhead = [this, n](std::size_t r) {
-        if (r + kAhead < n) {
-            Prefetch(plain_.anchor[r + kAhead]);
-            Prefetch(plain_.hint[r + kAhead]);
-        }
-    };
     PlainTweens::Block block;
     for (std::size_t base = 0; base < n; base += PlainTweens::kBlock) {
         const std::size_t m = std::min(PlainTweens::kBlock, n - base);
@@ -509,23 +503,31 @@ void TweenManager::Advance(float frameTime) {
         std::size_t i = 0;
         while (i < m) {
             // The common case, in a loop of its own: plain tweens whose value is written. Nothing
-            // in it runs a call, so the arrays stay where they are for the whole run.
+            // in it runs a call, so the arrays stay where they are for the whole run, and it
+            // reads them through plain pointers held in registers.
             {
                 const Anchor* const* anchors = plain_.anchor.data();
+                const void* const* hints = plain_.hint.data();
                 const std::uint8_t* modes = plain_.mode.data();
                 Slot* slots = slots_.data();
+                // No tween has left the array yet in this pass (the usual frame): every slot stays
+                // where it is, and the run only writes.
+                const bool inPlace = w == base + i;
                 for (; i < m; ++i) {
                     const std::size_t r = base + i;
-                    fetchAhead(r);
-                    if (i + kAhead < m && block.status[i + kAhead] == PlainTweens::kTurned)
-                        Prefetch(&slots[r + kAhead].loopsDone);
+                    if (r + kAhead < n) {
+                        Prefetch(anchors[r + kAhead]);
+                        Prefetch(hints[r + kAhead]);
+                        if (i + kAhead < m && block.status[i + kAhead] == PlainTweens::kTurned)
+                            Prefetch(&slots[r + kAhead].loopsDone);
+                    }
                     // The block's decision, unless a call earlier in this pass took the tween
                     // off the fast way (a kill, a new ease).
                     const std::int32_t mode = block.write[i];
                     if (mode == PlainTweens::kNone || (modes[r] & PlainTweens::kLeaving)) break;
                     const Anchor* anchor = anchors[r];
-                    if (anchor->dying || !anchor->target) break;
                     auto* o = static_cast<SceneObject*>(anchor->target);
+                    if (anchor->dying || !o) break;
                     const vec3 value(block.x[i], block.y[i], block.z[i]);
                     if (mode == PlainTweens::kLocalScale)
                         o->SetLocalScale(value);
@@ -534,7 +536,10 @@ void TweenManager::Advance(float frameTime) {
                     else
                         o->SetPosition(value);
                     if (block.status[i] == PlainTweens::kTurned) ++slots[r].loopsDone;
-                    keepAt(r);
+                    if (inPlace)
+                        ++w;
+                    else
+                        keepAt(r);
                 }
             }
             if (i == m) break;
