@@ -86,8 +86,7 @@ void BM_TargetWritesOnly(benchmark::State& state) {
             if (i + kAhead < n) {
                 const SceneObject* ahead = scene.objects[i + kAhead];
                 __builtin_prefetch(targets[i + kAhead].GetAnchor(), 1);
-                __builtin_prefetch(&ahead->LocalPosition(), 1);
-                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->LocalPosition()) - 64, 1);
+                __builtin_prefetch(ahead, 1);
             }
             SceneObject* o = targets[i].Get();
             if (!o) continue;

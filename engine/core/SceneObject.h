@@ -15,11 +15,12 @@ namespace engine {
 class World;
 
 // An object of a scene: a transform in a hierarchy, an active flag, a tag and its components.
-class SceneObject : public Object {
+//
+// The fields lie by how often the frame touches them (see the data at the end): what a position
+// write and the world's walks read fills the object's first cache line, so the object is aligned
+// to one; the names come last.
+class alignas(64) SceneObject : public Object {
 public:
-    std::string name;
-    std::string tag = "Untagged";
-
     ~SceneObject() override;
 
     World& GetWorld() const { return *world_; }
@@ -76,6 +77,19 @@ public:
     void SetPositionAndRotation(const vec3& p, const quat& r) {
         SetPosition(p);
         SetRotation(r);
+    }
+
+    // Hints for passes that walk many objects: ask for the memory that reading the world
+    // transform, or the activity and the components, touches, some objects ahead of use.
+    void PrefetchTransform() const {
+        Prefetch(this);
+        Prefetch(&localRotation_);
+        Prefetch(&matrix_);
+        Prefetch(&rotation_);
+    }
+    void PrefetchComponents() const {
+        Prefetch(this);
+        Prefetch(&components_);
     }
 
     const mat4& LocalToWorld() const {
@@ -165,6 +179,13 @@ public:
 private:
     friend class World;
     explicit SceneObject(World& world) : world_(&world) {}
+    static void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
     void Attach(std::unique_ptr<Component> c, const ComponentType* type);
     // Why a change of hierarchy or activity is refused now (null: it is allowed).
     const char* RefusalReason() const;
@@ -195,24 +216,35 @@ private:
     enum class State : std::uint8_t { Constructing, Live, Template, Dying, Dead };
     bool IsAlive() const { return state_ == State::Live || state_ == State::Dying; }
 
-    // What the world's walks read (state, hierarchy, components) lies together, in the cache
-    // line after the names, where the tween manager also expects the parent.
-    World* world_;
+    // The first cache line (after the table of virtual functions and the handle's anchor): what
+    // a write of the local position reads and writes (the parent, the position, the dirty marks,
+    // the children the marks spread to) and what the activity and destruction walks read first.
+    // A pass that writes many objects fetches this one line ahead: the object's own address.
+    SceneObject* parent_ = nullptr;
+    vec3 localPosition_{0.0f};
+    mutable std::uint8_t dirty_ = kAllDirty;
     State state_ = State::Live;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool survivesLoads_ = false;
-    std::uint32_t worldIndex_ = 0;
-    SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    vec3 localPosition_{0.0f};
+    // The second: the rest of the local transform, the components, the world.
     quat localRotation_ = kIdentityRotation;
     vec3 localScale_{1.0f};
-    mutable std::uint8_t dirty_ = kAllDirty;
+    std::uint32_t worldIndex_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    World* world_;
+
+public:
+    // The third: the names, which no per-frame pass reads.
+    std::string name;
+    std::string tag = "Untagged";
+
+private:
+    // Then the cached world transform, read when something asks for world values.
     mutable mat4 matrix_{1.0f};
     mutable quat rotation_ = kIdentityRotation;
     mutable vec3 scale_{1.0f};
+    bool survivesLoads_ = false;
     mutable mat4 inverse_{1.0f};
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_map>
 
 #include "engine/anim/AnimationSystem.h"
@@ -52,8 +53,24 @@ void World::ReplaceStore(std::unique_ptr<ProgressStore> store) {
 
 // ---------------------------------------------------------------- objects
 
+void World::PooledDelete::operator()(SceneObject* o) const {
+    World& world = o->GetWorld();
+    o->~SceneObject();
+    world.objectPool_.Free(o);
+}
+
+World::ObjectPtr World::NewPooledObject() {
+    void* slot = objectPool_.Allocate();
+    try {
+        return ObjectPtr(new (slot) SceneObject(*this));
+    } catch (...) {
+        objectPool_.Free(slot);
+        throw;
+    }
+}
+
 SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constructing) {
-    auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
+    ObjectPtr o = NewPooledObject();
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = constructing ? SceneObject::State::Constructing : SceneObject::State::Live;
@@ -88,7 +105,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject& World::CreateTemplate(std::string name) {
-    auto o = std::unique_ptr<SceneObject>(new SceneObject(*this));
+    ObjectPtr o = NewPooledObject();
     SceneObject& ref = *o;
     ref.name = std::move(name);
     ref.state_ = SceneObject::State::Template;
@@ -446,6 +463,8 @@ void World::RunDueDestruction() {
 
 void World::DestroyNow(SceneObject& o) {
     if (o.state_ == SceneObject::State::Dead) return;
+    // Every object without a parent but a template is listed among the roots.
+    if (!o.parent_ && !o.IsTemplate()) ++deadRoots_;
     ++destroyDepth_;
     {
         Lock lock(*this);
@@ -500,10 +519,15 @@ void World::DestroyNow(SceneObject& o) {
 
 void World::FreeDead() {
     if (dead_.empty()) return;
-    // Dead roots leave their list in one pass, keeping the order of the others.
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                                [](const SceneObject* r) { return r->state_ == SceneObject::State::Dead; }),
-                 roots_.end());
+    // Dead roots leave their list in one pass, keeping the order of the others; when all of
+    // them are dead, without reading each once more.
+    if (deadRoots_ == roots_.size())
+        roots_.clear();
+    else if (deadRoots_ != 0)
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                    [](const SceneObject* r) { return r->state_ == SceneObject::State::Dead; }),
+                     roots_.end());
+    deadRoots_ = 0;
     // Children before parents; each object is found by its index in objects_.
     auto dead = std::move(dead_);
     dead_.clear();
@@ -512,15 +536,22 @@ void World::FreeDead() {
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = dead.size(); i-- > 0;) {
         if (i >= kAhead) {
+            // What freeing reads: the first three lines (state, children and components, names).
             const SceneObject* ahead = dead[i - kAhead];
             __builtin_prefetch(ahead, 1);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 128, 1);
         }
+        if (i >= kAhead / 2) {
+            // Then its tombstone and its list of children, once its first line is at hand.
+            const SceneObject* ahead = dead[i - kAhead / 2];
+            __builtin_prefetch(ahead->GetAnchor(), 1);
+            __builtin_prefetch(ahead->Children().data(), 1);
+        }
         SceneObject* obj = dead[i];
         const std::size_t index = obj->worldIndex_;
         if (index < objects_.size() && objects_[index].get() == obj) {
-            std::unique_ptr<SceneObject> dying = std::move(objects_[index]);
+            ObjectPtr dying = std::move(objects_[index]);
             if (index + 1 != objects_.size()) {
                 objects_[index] = std::move(objects_.back());
                 objects_[index]->worldIndex_ = static_cast<std::uint32_t>(index);
@@ -615,8 +646,21 @@ void World::DestroySceneObjectsNow() {
     // scene is linear in its roots.
     const std::vector<SceneObject*> roots = roots_;
     ++destroyDepth_;
-    for (auto* r : roots)
+    // A big scene holds more objects than the caches: ask for the roots' memory some roots
+    // ahead (their activity, children and components), then for their tombstones and first
+    // children, so that each is at hand when its turn comes. Only hints.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        if (i + kAhead < roots.size()) roots[i + kAhead]->PrefetchComponents();
+        if (i + kAhead / 2 < roots.size()) {
+            const SceneObject* ahead = roots[i + kAhead / 2];
+            __builtin_prefetch(ahead->GetAnchor(), 1);
+            const auto& children = ahead->Children();
+            for (std::size_t k = 0; k < children.size() && k < 4; ++k) children[k]->PrefetchComponents();
+        }
+        SceneObject* r = roots[i];
         if (!r->survivesLoads_) DestroyNow(*r);
+    }
     --destroyDepth_;
     FreeDead();
     if (listsDirty_) CompactLists();

@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SlotPool.h"
 #include "engine/core/Scenes.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Scheduler.h"
@@ -172,7 +173,14 @@ private:
     void Unlist(Component& c);
     void CompactLists();
 
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Objects live in a pool, in the order they were made (see SlotPool), and go back to it.
+    struct PooledDelete {
+        void operator()(SceneObject* o) const;
+    };
+    using ObjectPtr = std::unique_ptr<SceneObject, PooledDelete>;
+    ObjectPtr NewPooledObject();
+    SlotPool objectPool_{sizeof(SceneObject), alignof(SceneObject)};
+    std::vector<ObjectPtr> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> frameList_;
     std::vector<Component*> afterFrameList_;
@@ -200,6 +208,8 @@ private:
     std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
     std::vector<SceneObject*> walkStack_;
     int destroyDepth_ = 0;
+    // Roots among dead_: when every root is dead (a scene unload), the list is simply emptied.
+    std::size_t deadRoots_ = 0;
     int lockDepth_ = 0;
 
     double physicsAccumulator_ = 0.0;

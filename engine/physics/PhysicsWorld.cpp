@@ -343,11 +343,7 @@ void PhysicsWorld::FindPairs() {
             Prefetch(&ahead->center);
         }
         if (i + 3 < count) {
-            const SceneObject& ahead = proxies_[static_cast<std::size_t>(moving_[i + 3])].collider->Owner();
-            // Its transform and its parent link (next to the child list).
-            Prefetch(&ahead.Children());
-            Prefetch(&ahead.LocalPosition());
-            Prefetch(&ahead.LocalScale());
+            proxies_[static_cast<std::size_t>(moving_[i + 3])].collider->Owner().PrefetchTransform();
         }
         const int self = moving_[i];
         const Proxy& p = proxies_[static_cast<std::size_t>(self)];
@@ -470,11 +466,7 @@ void PhysicsWorld::WarmAhead(std::size_t hint) {
     // that each is at hand when its turn comes.
     if (hint + 12 < contacts_.size())
         for (const SceneObject* o : {contacts_[hint + 12].triggerObject, contacts_[hint + 12].otherObject})
-            if (o) {
-                // The component list, and the activity flags that follow the transform.
-                Prefetch(&o->Components());
-                Prefetch(&o->LocalScale() + 1);
-            }
+            if (o) o->PrefetchComponents(); // the activity flags and the component list
     if (hint + 8 < contacts_.size())
         for (const SceneObject* o : {contacts_[hint + 8].triggerObject, contacts_[hint + 8].otherObject})
             if (o) Prefetch(o->Components().data());

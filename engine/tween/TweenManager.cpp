@@ -64,11 +64,7 @@ inline bool TemplateTarget(const Object* target) {
 
 } // namespace
 
-TweenManager::TweenManager(World& world) : world_(world) {
-    lanes_.reserve(kEaseCount);
-    for (int e = 0; e < kEaseCount; ++e)
-        lanes_.emplace_back(static_cast<Ease>(e));
-}
+TweenManager::TweenManager(World& world) : world_(world) {}
 
 TweenManager::~TweenManager() = default;
 
@@ -85,7 +81,7 @@ std::uint32_t TweenManager::NewSlot(Kind kind, const Object* target, float durat
     }
     const auto index = static_cast<std::uint32_t>(slots_.size());
     Slot& s = slots_.emplace_back();
-    seats_.emplace_back();
+    plain_.PushBack();
     s.target = RefBase(target);
     s.kind = kind;
     s.duration = duration > 0.0f ? duration : 0.0f;
@@ -123,8 +119,8 @@ Tween TweenManager::MakeCustom(Ref<Object>& owner, std::function<vec4()> get,
 
 void TweenManager::LeaveFastPath(Slot& s) {
     s.flags &= static_cast<std::uint8_t>(~kFast);
-    LaneSeat& seat = seats_[static_cast<std::size_t>(&s - slots_.data())];
-    if (seat.lane != kNoLane) seat.lane |= kLeaving;
+    const auto index = static_cast<std::size_t>(&s - slots_.data());
+    if (plain_.IsPlain(index)) plain_.mode[index] |= PlainTweens::kLeaving;
 }
 
 TweenManager::Extra& TweenManager::ExtraOf(Slot& s) {
@@ -473,100 +469,131 @@ void TweenManager::WriteAt(Slot& s, Object* target, double time) {
 void TweenManager::Advance(float frameTime) {
     lastAdvancedFrame_ = world_.time.frameCount;
     const double dt = static_cast<double>(frameTime);
-    // First the lanes: each works out this frame's values of its running plain moves and scales,
-    // one ease to a loop, without touching a target.
-    // Then one walk in creation order writes those values and runs everything else, so that the
-    // order of writes is the order in which the tweens were made whichever way each goes.
-    for (TweenLane& lane : lanes_)
-        if (lane.Size() != 0) lane.Advance(dt);
-
+    // One walk over the tweens in creation order, in blocks: first the plain entries of a block
+    // work out this frame's values, in vector code and without touching a target; then the walk
+    // over the block writes those values and runs everything else the general way, so that the
+    // order of writes is the order in which the tweens were made whichever way each goes, and the
+    // values are still in the first-level cache when they are written.
+    //
     // Tweens made by calls during the walk start in the next pass. Ended tweens leave in the same
     // walk: the array is compacted in place, keeping creation order, which is the order of writes
-    // (a swap with the last would let a later tween write before an earlier one).
+    // (a swap with the last would let a later tween write before an earlier one). A slot only
+    // ever moves to a place the walk has passed, so the blocks still to come are where they were.
     const std::size_t n = slots_.size();
     std::size_t w = 0;
     auto keepAt = [this, &w](std::size_t r) {
         if (w != r) {
             slots_[w] = std::move(slots_[r]);
-            seats_[w] = std::move(seats_[r]);
+            plain_.Move(r, w);
             ids_[slots_[w].id].slot = static_cast<std::uint32_t>(w);
-            const LaneSeat& seat = seats_[w];
-            if (seat.lane != kNoLane) lanes_[seat.lane & kLaneMask].slot[seat.index] = static_cast<std::uint32_t>(w);
         }
         ++w;
     };
     // Targets are reached through their handles' anchors, scattered over the heap: fetch the
-    // anchor and the target's position and the cache line before it (where it keeps its parent,
-    // read by world moves) some tweens ahead, so that the walk does not wait on memory. The
-    // target's place comes from the hint its seat took when it joined its lane, so that no fetch
-    // waits for another. Only hints: a wrong guess costs a fetch, never a value.
+    // anchor and the target's first cache line (which holds all a write touches) some tweens
+    // ahead, so that the walk does not wait on memory; and the slot of a tween that turns, whose
+    // count of loops the walk raises. The target's place comes from the hint its entry took when
+    // it joined, so that no fetch waits for another. Only hints: a wrong guess costs a fetch,
+    // never a value.
     constexpr std::size_t kAhead = 32;
-    for (std::size_t r = 0; r < n; ++r) {
-        if (r + kAhead < n) {
-            const LaneSeat& ahead = seats_[r + kAhead];
-            Prefetch(ahead.target.GetAnchor());
-            Prefetch(reinterpret_cast<const void*>(ahead.hint));
-            Prefetch(reinterpret_cast<const void*>(ahead.hint - 64));
-        }
-        bool keep = true;
-        LaneSeat& seat = seats_[r];
-        if (seat.lane != kNoLane) {
-            const TweenLane::Result& result = lanes_[seat.lane & kLaneMask].results[seat.index];
-            auto* o = static_cast<SceneObject*>(seat.target.LiveObject());
-            if (!(seat.lane & kLeaving) && result.status != TweenLane::kLeaves && o) {
-                // The common case: the lane's value, written.
-                if (seat.kind == Kind::LocalScale)
-                    o->SetLocalScale(result.value);
-                else if (seat.kind == Kind::LocalPosition || !o->Parent())
-                    o->SetLocalPosition(result.value);
-                else
-                    o->SetPosition(result.value);
-                if (result.status == TweenLane::kTurned) ++slots_[r].loopsDone;
-                keepAt(r);
+    PlainTweens::Block block;
+    for (std::size_t base = 0; base < n; base += PlainTweens::kBlock) {
+        const std::size_t m = std::min(PlainTweens::kBlock, n - base);
+        plain_.Advance(base, m, dt, block);
+        std::size_t i = 0;
+        while (i < m) {
+            // The common case, in a loop of its own: plain tweens whose value is written. Nothing
+            // in it runs a call, so the arrays stay where they are for the whole run, and it
+            // reads them through plain pointers held in registers.
+            {
+                const Anchor* const* anchors = plain_.anchor.data();
+                const void* const* hints = plain_.hint.data();
+                const std::uint8_t* modes = plain_.mode.data();
+                Slot* slots = slots_.data();
+                // No tween has left the array yet in this pass (the usual frame): every slot stays
+                // where it is, and the run only writes.
+                const bool inPlace = w == base + i;
+                for (; i < m; ++i) {
+                    const std::size_t r = base + i;
+                    if (r + kAhead < n) {
+                        Prefetch(anchors[r + kAhead]);
+                        Prefetch(hints[r + kAhead]);
+                        if (i + kAhead < m && block.status[i + kAhead] == PlainTweens::kTurned)
+                            Prefetch(&slots[r + kAhead].loopsDone);
+                    }
+                    // The block's decision, unless a call earlier in this pass took the tween
+                    // off the fast way (a kill, a new ease).
+                    const std::int32_t mode = block.write[i];
+                    if (mode == PlainTweens::kNone || (modes[r] & PlainTweens::kLeaving)) break;
+                    const Anchor* anchor = anchors[r];
+                    auto* o = static_cast<SceneObject*>(anchor->target);
+                    if (anchor->dying || !o) break;
+                    const vec3 value(block.x[i], block.y[i], block.z[i]);
+                    if (mode == PlainTweens::kLocalScale)
+                        o->SetLocalScale(value);
+                    else if (mode == PlainTweens::kLocalPosition || !o->Parent())
+                        o->SetLocalPosition(value);
+                    else
+                        o->SetPosition(value);
+                    if (block.status[i] == PlainTweens::kTurned) ++slots[r].loopsDone;
+                    if (inPlace)
+                        ++w;
+                    else
+                        keepAt(r);
+                }
+            }
+            if (i == m) break;
+            // Everything else, one tween at a time.
+            const std::size_t r = base + i;
+            ++i;
+            bool keep = true;
+            if (plain_.mode[r] != PlainTweens::kNone) {
+                // It leaves the fast way (it ends, turns in a way the fast way does not, was given
+                // a call or an ease, was killed, or its target was destroyed): its slot takes back
+                // the time its entry summed, and the general way runs the rest of this frame.
+                const std::int32_t status = block.status[i - 1];
+                Slot& s = slots_[r];
+                if (!(s.flags & (kDead | kOwned))) {
+                    s.elapsed = plain_.elapsed[r];
+                    if (status == PlainTweens::kTurned) ++s.loopsDone;
+                }
+                s.flags &= static_cast<std::uint8_t>(~kFast);
+                plain_.Clear(r);
+                if (s.flags & kDead)
+                    keep = false;
+                else if (!(s.flags & kOwned))
+                    keep = RunFromLane(static_cast<std::uint32_t>(r));
+            } else {
+                Slot& s = slots_[r];
+                if (s.flags & kDead)
+                    keep = false;
+                else if (s.flags & kFresh)
+                    s.flags &= static_cast<std::uint8_t>(~kFresh);
+                else if (!(s.flags & kOwned))
+                    keep = Run(static_cast<std::uint32_t>(r), frameTime);
+            }
+            if (!keep || (slots_[r].flags & kDead)) {
+                Release(slots_[r]);
                 continue;
             }
-            // It leaves its lane (it ends, turns in a way the lane does not, was given a call or
-            // an ease, was killed, or its target was destroyed): its slot takes back the time the
-            // lane summed, and the general way runs the rest of this frame.
-            Slot& s = slots_[r];
-            if (!(s.flags & (kDead | kOwned))) {
-                s.elapsed = lanes_[seat.lane & kLaneMask].elapsed[seat.index];
-                if (result.status == TweenLane::kTurned) ++s.loopsDone;
-            }
-            s.flags &= static_cast<std::uint8_t>(~kFast);
-            LeaveLane(r);
-            if (s.flags & kDead)
-                keep = false;
-            else if (!(s.flags & kOwned))
-                keep = RunFromLane(static_cast<std::uint32_t>(r));
-        } else {
-            Slot& s = slots_[r];
-            if (s.flags & kDead)
-                keep = false;
-            else if (s.flags & kFresh)
-                s.flags &= static_cast<std::uint8_t>(~kFresh);
-            else if (!(s.flags & kOwned))
-                keep = Run(static_cast<std::uint32_t>(r), frameTime);
+            const std::size_t at = w;
+            keepAt(r);
+            if (slots_[at].flags & kFast) JoinLane(at);
         }
-        if (!keep || (slots_[r].flags & kDead)) {
-            Release(slots_[r]);
-            continue;
-        }
-        const std::size_t at = w;
-        keepAt(r);
-        if (slots_[at].flags & kFast) JoinLane(at);
     }
     for (std::size_t r = n; r < slots_.size(); ++r)
         keepAt(r);
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(w), slots_.end());
-    seats_.resize(w);
+    plain_.Resize(w);
 }
 
 void TweenManager::JoinLane(std::size_t slotIndex) {
     const Slot& s = slots_[slotIndex];
-    const auto li = static_cast<std::uint8_t>(s.ease);
-    TweenLane::Entry e;
-    e.slot = static_cast<std::uint32_t>(slotIndex);
+    PlainTweens::Entry e;
+    e.mode = s.kind == Kind::LocalScale      ? PlainTweens::kLocalScale
+             : s.kind == Kind::LocalPosition ? PlainTweens::kLocalPosition
+                                             : PlainTweens::kPosition;
+    e.ease = s.ease;
     e.elapsed = s.elapsed;
     e.duration = s.duration;
     e.from = vec3(s.from);
@@ -574,24 +601,12 @@ void TweenManager::JoinLane(std::size_t slotIndex) {
     // An incremental loop moves its start and end at every turn: the general way does that.
     e.loopsLeft = s.loopType == LoopType::Incremental ? 0 : s.loops < 0 ? -1 : s.loops - s.loopsDone - 1;
     e.turn = s.loopType != LoopType::Yoyo ? 0
-             : (s.loopsDone & 1)           ? TweenLane::kYoyo | TweenLane::kBack
-                                           : TweenLane::kYoyo;
-    LaneSeat& seat = seats_[slotIndex];
-    seat.index = lanes_[li].Add(e);
-    seat.lane = li;
-    seat.kind = s.kind;
-    seat.target = s.target;
-    if (const auto* o = static_cast<const SceneObject*>(s.target.GetObject()))
-        seat.hint = reinterpret_cast<std::uintptr_t>(&o->LocalPosition());
-}
-
-void TweenManager::LeaveLane(std::size_t slotIndex) {
-    LaneSeat& seat = seats_[slotIndex];
-    const std::uint32_t moved = lanes_[seat.lane & kLaneMask].RemoveAt(seat.index);
-    if (moved != TweenLane::kNone) seats_[moved].index = seat.index;
-    seat.lane = kNoLane;
-    seat.target.Reset();
-    seat.hint = 0;
+             : (s.loopsDone & 1)           ? PlainTweens::kYoyo | PlainTweens::kBack
+                                           : PlainTweens::kYoyo;
+    // The slot's handle keeps the anchor for as long as the entry is plain.
+    e.anchor = s.target.GetAnchor();
+    e.hint = s.target.GetObject();
+    plain_.Set(slotIndex, e);
 }
 
 bool TweenManager::Run(std::uint32_t slotIndex, float frameTime) {
@@ -665,7 +680,7 @@ bool TweenManager::Step(std::uint32_t slotIndex, Object* target) {
     }
     Slot& running = slots_[slotIndex];
     if (running.kind <= Kind::LocalScale && running.extra == kNoExtra && !(running.flags & kShapedEase) &&
-        TweenLane::Serves(running.ease))
+        PlainTweens::Serves(running.ease))
         running.flags |= kFast;
     return true;
 }

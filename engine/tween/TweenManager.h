@@ -4,7 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
-#include "engine/tween/TweenLane.h"
+#include "engine/tween/PlainTweens.h"
 #include "engine/tween/TweenSequence.h"
 
 #include <cstdint>
@@ -100,20 +100,15 @@ private:
         kRelative = 16,
         kFullTurn = 32,   // RotateMode::Full
         kShapedEase = 64, // the ease has its own amplitude or period
-        kFast = 128,      // a started move or scale without calls, with a lane's ease: runs in a lane
+        kFast = 128,      // a started move or scale without calls, of an ease the fast way serves
     };
     static constexpr std::uint32_t kNoExtra = 0xffffffffu;
-    // LaneSeat::lane: the lane (the ease) of a tween that runs in one, or kNoLane; kLeaving is
-    // added when the tween must leave its lane at the next pass (a call, a new ease, a kill).
-    static constexpr std::uint8_t kNoLane = 0xff;
-    static constexpr std::uint8_t kLeaving = 0x80;
-    static constexpr std::uint8_t kLaneMask = 0x7f;
 
     // One tween, kept by value in a contiguous array in creation order (the order of writes).
     struct Slot {
         RefBase target;     // the object written, or the owner of a custom value; may be unset
-        // Time into the current loop; negative while the delay runs. While the tween runs in a
-        // lane the lane holds it (the slot's is stale); loopsDone is kept up to date.
+        // Time into the current loop; negative while the delay runs. While the tween runs the
+        // fast way its plain entry holds it (the slot's is stale); loopsDone is kept up to date.
         double elapsed = 0;
         vec4 from{0.0f};    // start value (a rotation as x, y, z, w)
         vec4 to{0.0f};      // end value (Euler degrees until a rotation starts)
@@ -159,17 +154,6 @@ private:
         std::unique_ptr<SequenceData> sequence;
         std::uint32_t nextFree = kNoExtra;
     };
-    // Beside each slot, in the same order: what the pass's walk reads of a tween that runs in a
-    // lane, so that the walk over those reads this and the lane's result, not the whole slot.
-    struct LaneSeat {
-        RefBase target; // the slot's target once more; unset when not in a lane
-        // Where the target kept its position when the tween joined, only ever used as an address
-        // to fetch ahead (a prefetch of memory since freed is harmless); never read through.
-        std::uintptr_t hint = 0;
-        std::uint32_t index = 0;
-        std::uint8_t lane = kNoLane;
-        Kind kind = Kind::Position;
-    };
     struct IdEntry {
         std::uint32_t slot = 0;
         std::uint32_t generation = 1;
@@ -182,7 +166,7 @@ private:
     Tween MakeCustom(Ref<Object>& owner, std::function<vec4()> get, std::function<void(const vec4&)> set,
                      const vec4& to, float duration);
     Extra& ExtraOf(Slot& s);
-    // Takes the tween off the fast way: out of its lane at the next pass, or never into one.
+    // Takes the tween off the fast way: at the next pass, or never onto it.
     void LeaveFastPath(Slot& s);
     bool Accepts(const Object* target) const;
 
@@ -203,10 +187,9 @@ private:
     bool Run(std::uint32_t slotIndex, float frameTime);
     // The part of Run after the start value is read: loops, the write, the calls.
     bool Step(std::uint32_t slotIndex, Object* target);
-    // Run for a tween that leaves its lane, whose time the lane has already summed.
+    // Run for a tween that leaves the fast way, whose time its plain entry has already summed.
     bool RunFromLane(std::uint32_t slotIndex);
     void JoinLane(std::size_t slotIndex);
-    void LeaveLane(std::size_t slotIndex);
     bool RunSequence(std::uint32_t slotIndex, float frameTime);
     // Moves a sequence's children from time `from` to time `to` of one loop; false when the
     // sequence was ended by a call.
@@ -219,8 +202,7 @@ private:
 
     World& world_;
     std::vector<Slot> slots_;
-    std::vector<LaneSeat> seats_;              // beside slots_
-    std::vector<TweenLane> lanes_;             // one per ease; empty for those no lane serves
+    PlainTweens plain_; // beside slots_, at the same indices
     std::vector<IdEntry> ids_;
     std::vector<std::uint32_t> freeIds_;
     std::deque<Extra> extras_; // a deque: a call may add tweens while its own function runs

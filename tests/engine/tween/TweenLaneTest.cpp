@@ -118,3 +118,47 @@ TEST_F(TweenLaneTest, ManyTweensEndingAndStartingKeepEveryTargetOnItsOwnTween) {
     }
     EXPECT_EQ(tweens.ActiveCount(), 0);
 }
+
+TEST_F(TweenLaneTest, BlocksOfManyTweensStayTrueWhileTweensEndAndChangeEaseAcrossThem) {
+    // Several blocks of plain tweens beside the same tweens made to go the general way (a call
+    // each): tweens killed early in the array shift every later one across block boundaries, and
+    // tweens given a new ease mid-flight change a block's mix of eases; each plain object must
+    // stay where its general twin is, every frame.
+    const Ease eases[] = {Ease::Linear, Ease::OutQuad, Ease::InOutSine, Ease::OutBounce,
+                          Ease::InOutCirc, Ease::OutBack, Ease::InExpo};
+    constexpr int kCount = 700;
+    std::vector<SceneObject*> plain;
+    std::vector<SceneObject*> general;
+    std::vector<Tween> plainTweens;
+    std::vector<Tween> generalTweens;
+    for (int i = 0; i < kCount; ++i) {
+        const vec3 end(static_cast<float>(i % 13), 1.0f + static_cast<float>(i % 5), -static_cast<float>(i % 7));
+        const float duration = 0.3f + 0.05f * static_cast<float>(i % 9);
+        const Ease ease = eases[i % 7];
+        plain.push_back(&world.CreateObject("P"));
+        general.push_back(&world.CreateObject("G"));
+        plainTweens.push_back(tweens.Position(*plain.back(), end, duration).SetEase(ease).SetLoops(-1, LoopType::Yoyo));
+        generalTweens.push_back(
+            tweens.Position(*general.back(), end, duration).SetEase(ease).SetLoops(-1, LoopType::Yoyo).OnUpdate([] {}));
+    }
+    for (int frame = 1; frame <= 90; ++frame) {
+        if (frame == 20)
+            for (int i = 0; i < kCount; i += 7) {
+                plainTweens[static_cast<std::size_t>(i)].Kill();
+                generalTweens[static_cast<std::size_t>(i)].Kill();
+            }
+        if (frame == 40)
+            for (int i = 1; i < kCount; i += 5) {
+                const Ease ease = eases[(i + 3) % 7];
+                plainTweens[static_cast<std::size_t>(i)].SetEase(ease);
+                generalTweens[static_cast<std::size_t>(i)].SetEase(ease);
+            }
+        world.Step(kFrame);
+        for (int i = 0; i < kCount; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            ASSERT_LT(glm::length(plain[k]->Position() - general[k]->Position()), 2e-5f)
+                << "tween " << i << " frame " << frame;
+        }
+    }
+    EXPECT_GT(glm::length(plain[1]->Position() - plain[2]->Position()), 0.0f) << "they moved apart";
+}

@@ -329,11 +329,14 @@ TEST(UIManagerLevels, RestartLevelFadesBothPanelsOutAndReloadsTheActiveScene) {
     GameRun run(std::make_unique<MemoryStore>());
     run.Frames(3);
     run.Manager().levelFailed->GetChild(0)->SetLocalScale(vec3(1.0f));
-    UISecondManager* hubBefore = UISecondManager::instance();
+    // A handle, not an address: the fresh copy may well be made where the old one was.
+    Ref<UISecondManager> hubBefore(UISecondManager::instance());
+    ASSERT_TRUE(hubBefore);
     run.Manager().RestartLevel();
     run.Frames(2);
     EXPECT_EQ(run.world.scenes.ActiveIndex(), 1);
-    EXPECT_NE(UISecondManager::instance(), hubBefore) << "a fresh copy of the scene";
+    EXPECT_FALSE(hubBefore) << "the old copy of the scene is gone";
+    EXPECT_NE(UISecondManager::instance(), nullptr) << "a fresh copy of the scene";
     run.Frames(40);
     EXPECT_EQ(run.Manager().levelFailed->GetChild(0)->LocalScale(), vec3(0.0f));
     EXPECT_EQ(run.Manager().score, 0) << "the game state survived the reload";
