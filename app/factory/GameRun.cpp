@@ -5,6 +5,7 @@
 #include "ScriptedInput.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +106,11 @@ int RunGame(const Options& options) {
         window.quiet = options.quiet;
         window.beforeStep = [&] { input.Apply(world); };
         window.stopRequested = [] { return stopRequested.load(); };
+        if (options.reportStart)
+            window.afterFirstFrame = [start = options.startTime] {
+                const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+                std::fprintf(stderr, "factory: first frame presented %.1f ms after start\n", ms.count());
+            };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {

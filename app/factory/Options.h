@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    // Print the time from the start of main() to the first frame on the screen.
+    bool reportStart = false;
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

@@ -35,6 +35,7 @@ constexpr double kMostSeconds = 1e15;
 
 int main(int argc, char** argv) {
     Options options;
+    options.startTime = std::chrono::steady_clock::now();
     CLI::App cli{"factory: an idle car-factory game"};
     cli.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     cli.add_flag("--window", options.window, "Open a window even where no display is detected");
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
+    cli.add_flag("--report-start", options.reportStart,
+                 "Window: print the time from start to the first frame on the screen");
     CLI11_PARSE(cli, argc, argv);
     unsigned long long number = 0;
     if (!framesText.empty()) {

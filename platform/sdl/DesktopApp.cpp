@@ -325,6 +325,7 @@ bool DesktopApp::RunFrame() {
         if (!SaveScreenshot(w.screenshotFile, error)) lastError_ = error;
     }
     SDL_GL_SwapWindow(window_);
+    if (frames_ == 1 && w.afterFirstFrame) w.afterFirstFrame();
     ApplyFrameSettings();
     LimitFrameRate();
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_Delay(30);
