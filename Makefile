@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench deps build-dev build-ci build-release web serve format tidy clean
+.PHONY: play test bench soak determinism deps build-dev build-ci build-release web serve format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,16 @@ test: deps
 
 bench: build-release
 	@bash scripts/bench.sh build/release
+
+# 24 simulated hours of the autopilot under the sanitizers, the invariants checked every minute
+# (SOAK_SECONDS=... for another length).
+SOAK_SECONDS ?= 86400
+soak: build-ci
+	@bash scripts/soak.sh build/ci $(SOAK_SECONDS)
+
+# The same seed and input on the dev, ci and release builds: the same world after 100,000 frames.
+determinism: deps
+	@JOBS=$(JOBS) bash scripts/determinism.sh
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

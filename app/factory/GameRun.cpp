@@ -2,6 +2,7 @@
 
 #include "AudioLog.h"
 #include "HeadlessReport.h"
+#include "game/checks/InvariantWatch.h"
 #include "ScriptedInput.h"
 
 #include <atomic>
@@ -99,6 +100,10 @@ int RunGame(const Options& options) {
     world.scenes.LoadScene(0);
     const long frames = FramesToRun(options);
     if (!options.headless && (options.window || !options.screenshotFile.empty() || platform::DisplayAvailable())) {
+        if (options.checkInvariants) {
+            std::fprintf(stderr, "factory: --check-invariants needs a headless run (add --headless)\n");
+            return 2;
+        }
         platform::WindowOptions window;
         window.frames = frames;
         window.screenshotFile = options.screenshotFile;
@@ -113,11 +118,22 @@ int RunGame(const Options& options) {
             };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
+        InvariantWatch watch(frames);
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
             input.Apply(world);
             world.Step(kFrameTime);
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
+            if (options.checkInvariants && !watch.AfterFrame(world)) break;
+        }
+        if (options.checkInvariants) {
+            const bool sound = watch.Failure().empty() && watch.Finish();
+            std::fprintf(stderr, "factory: %s\n", watch.Summary().c_str());
+            if (!sound) {
+                std::fprintf(stderr, "factory: invariant broken: %s\n", watch.Failure().c_str());
+                world.Store().Flush();
+                return 3;
+            }
         }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());

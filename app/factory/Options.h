@@ -22,6 +22,8 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    // Headless: check the world's invariants every simulated minute; a broken one ends the run.
+    bool checkInvariants = false;
     // Print the time from the start of main() to the first frame on the screen.
     bool reportStart = false;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
+    cli.add_flag("--check-invariants", options.checkInvariants,
+                 "Headless: check the world's invariants every simulated minute (exit 3 when one breaks)");
     cli.add_flag("--report-start", options.reportStart,
                  "Window: print the time from start to the first frame on the screen");
     CLI11_PARSE(cli, argc, argv);
