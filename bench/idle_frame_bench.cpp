@@ -1,4 +1,4 @@
-// An idle frame of the workshop, loaded as the game loads it: every system's per-frame cost with
+// An idle frame of the factory, loaded as the game loads it: every system's per-frame cost with
 // nothing happening but the scene's own life (a player standing still, machines waiting). The
 // factory will hold thousands of objects, so an idle frame should cost little and allocate nothing.
 //
@@ -93,13 +93,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The workshop as the game starts it: the scene list, every scene checked, the save in a fresh
+// The factory as the game starts it: the scene list, every scene checked, the save in a fresh
 // file, the first scene loaded, the window at its default size.
-struct Workshop {
+struct Factory {
     std::filesystem::path dir;
     std::unique_ptr<engine::World> world;
 
-    Workshop() {
+    Factory() {
         engine::RegisterEngineTypes();
         RegisterGameTypes();
         char pattern[] = "/tmp/idle-frame-XXXXXX";
@@ -119,7 +119,7 @@ struct Workshop {
         // Long enough for the scene to settle: first frames, start-up routines, the camera's blend.
         for (int i = 0; i < 600; ++i) world->Step(kFrame);
     }
-    ~Workshop() {
+    ~Factory() {
         world.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -127,8 +127,8 @@ struct Workshop {
 };
 
 void BM_WorkshopIdleFrame(benchmark::State& state) {
-    Workshop workshop;
-    engine::World& world = *workshop.world;
+    Factory factory;
+    engine::World& world = *factory.world;
     std::uint64_t allocations = 0;
     std::uint64_t frames = 0;
     for (auto _ : state) {
@@ -146,9 +146,9 @@ BENCHMARK(BM_WorkshopIdleFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (const char* trace = std::getenv("IDLE_FRAME_TRACE"); trace && *trace == '1') {
-        Workshop workshop;
+        Factory factory;
         gTrace = true;
-        workshop.world->Step(kFrame);
+        factory.world->Step(kFrame);
         gTrace = false;
         return 0;
     }

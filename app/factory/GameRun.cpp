@@ -18,6 +18,7 @@
 #include "engine/data/EngineTypes.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/data/WorldDump.h"
+#include "engine/data/WorldHash.h"
 #include "engine/store/SqliteStore.h"
 #include "game/core/Events.h"
 #include "game/GameTypes.h"
@@ -146,6 +147,7 @@ int RunGame(const Options& options) {
             return 1;
         }
     }
+    if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;

@@ -27,6 +27,7 @@ struct Options {
     // Print the time from the start of main() to the first frame on the screen.
     bool reportStart = false;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+    bool printHash = false;  // print the world's state hash at the end
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
                  "Headless: check the world's invariants every simulated minute (exit 3 when one breaks)");
     cli.add_flag("--report-start", options.reportStart,
                  "Window: print the time from start to the first frame on the screen");
+    cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
     CLI11_PARSE(cli, argc, argv);
     unsigned long long number = 0;
     if (!framesText.empty()) {

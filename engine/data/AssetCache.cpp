@@ -61,21 +61,25 @@ std::shared_ptr<Asset> AssetCache::LoadAsset(const std::string& file, std::vecto
     return asset;
 }
 
-SceneObject* AssetCache::LoadTemplate(const std::string& file, std::vector<LoadError>& errors) {
-    if (auto it = templates_.find(file); it != templates_.end()) return it->second;
-    if (failed_.count(file)) return nullptr;
+SceneObject* AssetCache::LoadTemplate(const std::string& file, std::vector<LoadError>& errors,
+                                      const TemplateUse* use) {
+    if (use && use->with.empty()) use = nullptr;
+    // A newline cannot stand in a file name the data names, so the key cannot meet a plain file's.
+    const std::string key = use ? file + "\n" + use->with : file;
+    if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+    if (failed_.count(key)) return nullptr;
     if (loading_.count(file)) {
         errors.push_back({file, "", "the template names itself, directly or through other templates"});
         return nullptr;
     }
     loading_[file] = true;
-    SceneObject* t = BuildTemplate(world_, file, errors);
+    SceneObject* t = BuildTemplate(world_, file, errors, use);
     loading_.erase(file);
     if (!t) {
-        failed_[file] = true;
+        failed_[key] = true;
         return nullptr;
     }
-    templates_[file] = t;
+    templates_[key] = t;
     return t;
 }
 

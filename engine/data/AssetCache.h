@@ -14,6 +14,14 @@ namespace engine {
 class World;
 class SceneObject;
 
+// The parameter values a template copy is made with (the "with" of its entry) and where they were
+// written, for the messages about them.
+struct TemplateUse {
+    std::string with;  // the values as JSON text with its keys in order; "" for the template's defaults
+    std::string file;
+    std::string place;
+};
+
 // The world's loaded data: assets and templates by their file under the data root, each
 // loaded once. Problems are reported with the file, the place inside it and what was expected.
 class AssetCache {
@@ -31,7 +39,9 @@ public:
 
     // Null when the file cannot be loaded; the problems are added to `errors`.
     std::shared_ptr<Asset> LoadAsset(const std::string& file, std::vector<LoadError>& errors);
-    SceneObject* LoadTemplate(const std::string& file, std::vector<LoadError>& errors);
+    // A template with its parameters' defaults, or with the values of `use`: each set of values
+    // makes a tree of its own, built once.
+    SceneObject* LoadTemplate(const std::string& file, std::vector<LoadError>& errors, const TemplateUse* use = nullptr);
     template <class T>
     std::shared_ptr<T> Load(const std::string& file, std::vector<LoadError>& errors) {
         return std::dynamic_pointer_cast<T>(LoadAsset(file, errors));

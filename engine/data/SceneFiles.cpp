@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/DataExpansion.h"
 #include "engine/data/JsonText.h"
 
 #include "engine/core/ComponentType.h"
@@ -87,8 +88,9 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class FileLoader {
 public:
-    FileLoader(World& world, std::string file, bool templateMode)
-        : world_(world), file_(std::move(file)), templateMode_(templateMode) {}
+    // `places` turns the places of the expanded document back into the file's (none: they are the same).
+    FileLoader(World& world, std::string file, bool templateMode, const SourcePlaces* places = nullptr)
+        : world_(world), file_(std::move(file)), templateMode_(templateMode), places_(places) {}
 
     std::vector<LoadError> errors;
 
@@ -98,7 +100,7 @@ public:
             return nullptr;
         }
         static const char* kKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "template",
-                                      "components", "children", "survivesLoads"};
+                                      "with", "components", "children", "survivesLoads"};
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             bool known = false;
             for (const char* k : kKeys) known = known || it.key() == k;
@@ -106,13 +108,28 @@ public:
         }
 
         SceneObject* o = nullptr;
+        if (spec.contains("with") && !spec.contains("template")) {
+            Error(place + "/with", "\"with\" gives the parameters of a \"template\", and this object names none");
+            return nullptr;
+        }
         if (spec.contains("template")) {
             const json& t = spec["template"];
             if (!t.is_string()) {
                 Error(place + "/template", "expected a template file, got " + JsonTypeName(t));
                 return nullptr;
             }
-            SceneObject* tmpl = world_.Assets().LoadTemplate(t.get<std::string>(), errors);
+            TemplateUse use;
+            if (auto with = spec.find("with"); with != spec.end()) {
+                if (!with->is_object()) {
+                    Error(place + "/with", "expected an object of parameter values, got " + JsonTypeName(*with));
+                    return nullptr;
+                }
+                if (!with->empty()) use.with = with->dump();
+                std::string note;
+                use.file = file_;
+                use.place = places_ ? places_->Of(place + "/with", note) : place + "/with";
+            }
+            SceneObject* tmpl = world_.Assets().LoadTemplate(t.get<std::string>(), errors, &use);
             if (!tmpl) {
                 Error(place + "/template", "missing template " + t.get<std::string>());
                 return nullptr;
@@ -347,6 +364,10 @@ public:
             break;
         }
         case FieldKind::String:
+            if ((v.is_number() || v.is_boolean()) && places_ && places_->IsScalarParameter(place)) {
+                *static_cast<std::string*>(address) = v.dump();  // a price put in whole, shown as text
+                break;
+            }
             if (expect(v.is_string())) *static_cast<std::string*>(address) = v.get<std::string>();
             break;
         case FieldKind::Vec2: {
@@ -439,7 +460,16 @@ public:
     SceneObject* Root() const { return root_; }
 
 private:
-    void Error(const std::string& place, std::string message) { errors.push_back({file_, place, std::move(message)}); }
+    void Error(const std::string& place, std::string message) {
+        if (!places_) {
+            errors.push_back({file_, place, std::move(message)});
+            return;
+        }
+        std::string note;
+        const std::string source = places_->Of(place, note);
+        if (!note.empty()) message += " (" + note + ")";
+        errors.push_back({file_, source, std::move(message)});
+    }
 
     // An integral number within int's range; anything else would convert with a silent change.
     static bool ReadInt(const json& v, int& out) {
@@ -720,6 +750,7 @@ private:
     World& world_;
     std::string file_;
     bool templateMode_;
+    const SourcePlaces* places_;
     int depth_ = 0;
     SceneObject* root_ = nullptr;
     std::vector<PendingRef> refs_;
@@ -735,7 +766,9 @@ bool BuildScene(World& world, const std::string& file, std::vector<LoadError>& e
         errors.push_back({file, "", "a scene file is an object with an \"objects\" array"});
         return false;
     }
-    FileLoader loader(world, file, false);
+    SourcePlaces places;
+    if (!ExpandDocument(doc, {}, file, places, errors)) return false;
+    FileLoader loader(world, file, false, &places);
     std::vector<SceneObject*> built;
     const json& objects = doc["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i)
@@ -797,17 +830,70 @@ bool LoadSceneList(World& world, const std::string& file, std::vector<LoadError>
     return true;
 }
 
-SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<LoadError>& errors) {
+namespace {
+
+// The template's declared parameters with their defaults, replaced by the values of `use`; a
+// value for a parameter the template does not declare is an error of the entry that gave it.
+bool TemplateParameters(json& doc, const std::string& file, const TemplateUse* use, Parameters& parameters,
+                        std::vector<LoadError>& errors) {
+    bool ok = true;
+    if (doc.is_object() && doc.contains("parameters")) {
+        const json& declared = doc["parameters"];
+        if (!declared.is_object()) {
+            errors.push_back({file, "/parameters", "expected an object of parameters with their default values, got " +
+                                                       JsonTypeName(declared)});
+            return false;
+        }
+        for (auto it = declared.begin(); it != declared.end(); ++it) {
+            if (it.key() == "i") {
+                errors.push_back({file, "/parameters/i", "\"i\" is the index of a repeat's copy; name the parameter otherwise"});
+                ok = false;
+            }
+            parameters[it.key()] = it.value();
+        }
+        doc.erase("parameters");
+    }
+    if (!use) return ok;
+    json given;
+    std::string error;
+    if (!ParseJson(use->with, given, error) || !given.is_object()) return false;  // written by the loader itself
+    std::string names;
+    for (const auto& [name, value] : parameters) names += (names.empty() ? "" : ", ") + name;
+    for (auto it = given.begin(); it != given.end(); ++it) {
+        if (!parameters.count(it.key())) {
+            errors.push_back({use->file, use->place + "/" + JsonPointerEscape(it.key()),
+                              file + " has no parameter \"" + it.key() + "\" (" +
+                                  (names.empty() ? std::string("it takes none") : "it takes " + names) + ")"});
+            ok = false;
+            continue;
+        }
+        parameters[it.key()] = it.value();
+    }
+    return ok;
+}
+
+}  // namespace
+
+SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<LoadError>& errors,
+                           const TemplateUse* use) {
     json doc;
     if (!ReadJson(world.Assets().FullPath(file), file, doc, errors)) return nullptr;
-    FileLoader loader(world, file, true);
+    Parameters parameters;
+    SourcePlaces places;
+    if (!TemplateParameters(doc, file, use, parameters, errors)) return nullptr;
+    if (!ExpandDocument(doc, parameters, file, places, errors)) return nullptr;
+    FileLoader loader(world, file, true, &places);
     SceneObject* root = loader.BuildObject(doc, "", nullptr);
     loader.ResolveAll();
     if (!loader.errors.empty()) {
         if (root) LoaderAccess::DiscardNow(world, *root);
+        // A value given by the entry may be what is wrong: say where it came from.
+        for (auto& e : loader.errors)
+            if (use && e.file == file) e.message += " (built with the parameters at " + use->file + ": " + use->place + ")";
         errors.insert(errors.end(), loader.errors.begin(), loader.errors.end());
         return nullptr;
     }
+
     if (root) world.FinishConstruction(*root);
     return root;
 }

@@ -10,6 +10,7 @@ namespace engine {
 
 class World;
 class SceneObject;
+struct TemplateUse;
 
 // The builder of a scene described by a JSON file under the data root.
 SceneBuilder JsonScene(const std::string& file);
@@ -25,8 +26,10 @@ bool CheckScene(World& world, const std::string& file, std::vector<LoadError>& e
 // them). On any problem nothing stays and false is answered.
 bool BuildScene(World& world, const std::string& file, std::vector<LoadError>& errors);
 
-// Builds a template file as a template tree; used by the asset cache.
-SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<LoadError>& errors);
+// Builds a template file as a template tree, with its parameters' defaults or the values of `use`;
+// used by the asset cache.
+SceneObject* BuildTemplate(World& world, const std::string& file, std::vector<LoadError>& errors,
+                           const TemplateUse* use = nullptr);
 
 // Reads a JSON asset file ({"type": "VoidEvent", field: value, ...}).
 std::shared_ptr<class Asset> BuildJsonAsset(World& world, const std::string& file, std::vector<LoadError>& errors);

@@ -11,7 +11,7 @@ namespace engine {
 void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
     f.Field("playOnAwake", &ParticleSystem::playOnAwake).Field("looping", &ParticleSystem::looping);
     f.Field("duration", &ParticleSystem::duration);
-    f.Field("stopAction", &ParticleSystem::stopAction).EnumNames({"None", "Deactivate"});
+    f.Field("stopAction", &ParticleSystem::stopAction).EnumNames({"None", "Deactivate", "Destroy"});
     f.Field("startColor", &ParticleSystem::startColor).Field("startLifetime", &ParticleSystem::startLifetime);
     f.Field("startSpeed", &ParticleSystem::startSpeed).Field("startSize", &ParticleSystem::startSize);
     f.Field("rateOverTime", &ParticleSystem::rateOverTime).Field("burstCount", &ParticleSystem::burstCount);
@@ -51,6 +51,7 @@ void ParticleSystem::Stop(bool withChildren) {
 void ParticleSystem::Finish() {
     playing_ = false;
     if (stopAction == ParticleStopAction::Deactivate) Owner().SetActive(false);
+    if (stopAction == ParticleStopAction::Destroy) GetWorld().Destroy(Owner());
 }
 
 void ParticleSystem::OnActivate() {

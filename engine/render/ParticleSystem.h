@@ -8,14 +8,14 @@
 
 namespace engine {
 
-enum class ParticleStopAction { None, Deactivate };
+enum class ParticleStopAction { None, Deactivate, Destroy };
 
 // An effect as data: the front-end simulates and draws the particles from these settings and the
 // time since the system last started; the engine keeps only whether it plays. A system plays on
 // activation when playOnAwake is set; a non-looping one stops by itself in the first frame in
 // which `duration` seconds have passed since it started. Stopping (by itself or by Stop) runs the
-// stop action: Deactivate switches the system's own object off. Deactivation stops a system
-// without its stop action.
+// stop action: Deactivate switches the system's own object off, Destroy destroys it (a one-shot
+// effect nothing pools). Deactivation stops a system without its stop action.
 class ParticleSystem : public Component {
 public:
     bool playOnAwake = true;

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
 
@@ -21,8 +22,11 @@ void RevealBuyZone(engine::SceneObject* zone) {
 void ScaleInRevealed(engine::SceneObject& content) {
     content.SetLocalScale(engine::vec3(0.0f));
     content.SetActive(true);
-    content.GetWorld()
-        .Tweens()
+    engine::World& world = content.GetWorld();
+    // The walkable grid reads colliders only when it is built, and a bought machine is an obstacle
+    // once it stands at full size: workers and customers must walk round it from then on.
+    world.Tweens()
         .LocalScale(engine::Ref<engine::SceneObject>(&content), 1.0f, kScaleIn)
-        .SetEase(engine::Ease::InBounce);
+        .SetEase(engine::Ease::InBounce)
+        .OnComplete([&world] { world.Navigation().MarkGridDirty(); });
 }

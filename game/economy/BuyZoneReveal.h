@@ -14,5 +14,6 @@ constexpr int kRevealPulseMs = 50;
 // zone of a chain starts untouchable and hidden. Nothing for a null zone.
 void RevealBuyZone(engine::SceneObject* zone);
 
-// Activates `content` from zero scale and bounces it up to full size over 0.75 s.
+// Activates `content` from zero scale and bounces it up to full size over 0.75 s; then the walkable
+// grid is rebuilt, so what was bought is an obstacle for the walkers.
 void ScaleInRevealed(engine::SceneObject& content);

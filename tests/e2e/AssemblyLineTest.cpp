@@ -1,4 +1,4 @@
-// A whole car built on rail 1 of the workshop floor through the executable, the player driven by a
+// A whole car built on rail 1 of the factory floor through the executable, the player driven by a
 // scripted joystick (tests/e2e/data/assembly_car.jsonl). The save is seeded with the 80 the three
 // new machines cost behind their buy zones, and the starting grant already given.
 //
@@ -190,6 +190,10 @@ TEST(AssemblyLine, APlayerBuildsOneCarThroughEveryStageAndPaintsIt) {
     EXPECT_EQ(FreePlaces(engine), (std::vector<bool>{true, false, false, true, true, true}));
     EXPECT_EQ(Money(engine), kMoneyAfterPurchases + 3) << "a plus-amount of 1 for each engine part";
     EXPECT_EQ(Carried(engine), 3u) << "the three panels wait on the stack";
+    int puffsLeft = 0;
+    for (const json& o : engine.world["objects"])
+        if (o["path"].get<std::string>().rfind("Boxes/Puff", 0) == 0) ++puffsLeft;
+    EXPECT_EQ(puffsLeft, 0) << "the engine parts' landing puffs are gone once they have played";
 
     // Three panels of four placed; the car waits at the bodywork place.
     const Checkpoint panels = RunTo(dir, 3558);

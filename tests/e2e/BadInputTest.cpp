@@ -188,7 +188,7 @@ TEST(FactoryBadInput, DumpSaveReadsOnlyAndShowsTextThatIsNotUtf8) {
 // player. Each is bounded on read with one line naming the key, the value read and the value used.
 TEST(FactoryBadInput, ExtremeSavedNumbersAreBoundedOnReadWithOneLineEach) {
     TempDir dir;
-    // The level decides the scene: an even one replays the loader, so the workshop's readers get a
+    // The level decides the scene: an even one replays the loader, so the factory's readers get a
     // save of their own.
     const std::string levels = dir.File("levels.db");
     const std::string workshop = dir.File("workshop.db");

@@ -1,4 +1,4 @@
-// A headless run of the workshop in which the player buys the body press with its starting money.
+// A headless run of the factory in which the player buys the body press with its starting money.
 //
 // workshop_buy_press.jsonl, worked out from the scene's positions and the player's 5 m/s
 // (1/12 m per frame): frames 60-175 up 9.6 m from the start (-3, -1) to (-3, 8.6), west of the

@@ -1,4 +1,4 @@
-// What a player hears in the workshop: headless runs with the recording audio sink
+// What a player hears in the factory: headless runs with the recording audio sink
 // (--audio-log), under the production round's script (see WorkshopTest.cpp for its timeline).
 #include <gtest/gtest.h>
 

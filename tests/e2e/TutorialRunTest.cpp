@@ -1,4 +1,4 @@
-// The step tutorial on the shipped workshop floor, through the executable: where the guide line
+// The step tutorial on the shipped factory floor, through the executable: where the guide line
 // points (the current step and its target, as --dump-world shows them) and how far the save says
 // the player got.
 //

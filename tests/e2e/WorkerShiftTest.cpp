@@ -1,6 +1,6 @@
 // Hired workers at work through the game executable, nobody at the joystick.
 //
-// tests/e2e/data/worker_shift.json is the workshop without its upgrade stations and trash can,
+// tests/e2e/data/worker_shift.json is the factory without its upgrade stations and trash can,
 // plus a worker (templates/worker.json) waiting between the material place and the press's input
 // zone, and its buy zone (templates/buy_worker.json, price 25) 2.5 m below the player's start.
 // The input zone holds 200 items, so the output pile has room for every part of the shift.
@@ -282,7 +282,7 @@ TEST_F(WorkerShift, OneWorkerPerMachineOfTheShippedFloorFillsItsMachine) {
                           {"MetalPlace", "BodyPress"},
                           {"GlassPlace", "GlassCutter"},
                           {"RubberPlace", "TireMould"}};
-    json scene = ReadJson(Source("data/scenes/workshop.json"));
+    json scene = ReadJson(Source("data/scenes/factory.json"));
     ASSERT_TRUE(scene.is_object());
     json& objects = scene["objects"];
     auto position = [&](const std::string& name) {

@@ -1,4 +1,4 @@
-// Whole headless runs of the workshop scene (scene 1), the player driven by a scripted joystick.
+// Whole headless runs of the factory scene (scene 1), the player driven by a scripted joystick.
 //
 // The scripts under tests/e2e/data/ are worked out from the scene's positions and the player's
 // speed of 5 m/s (1/12 m per frame at 1/60 s):
@@ -201,7 +201,7 @@ bool InsideBox(const Dump& dump, const std::string& path, const json& point) {
 
 void ExpectCleanRun(const Result& r) {
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("scene 1 loaded (scenes/workshop.json)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("scene 1 loaded (scenes/factory.json)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("loading finished"), std::string::npos) << r.out;
 }
 

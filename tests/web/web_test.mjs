@@ -109,7 +109,7 @@ try {
   const climbing = bar.every((v, i) => i === 0 || v >= bar[i - 1]) && new Set(bar).size >= 3;
   check(climbing, "the loading bar runs", bar.map((v) => v.toFixed(2)).join(" "));
 
-  // The factory appears: the workshop scene with its player, drawn.
+  // The factory appears: the factory scene with its player, drawn.
   let d = await dump();
   let s = await status();
   check(s.scene === 1 && !!object(d, "Player"), "the factory scene is loaded", `scene ${s.scene}`);
@@ -184,7 +184,7 @@ try {
   // after 2 s), and so is the sound switch.
   await page.reload();
   await waitFor("the game's first frame after the reload", ready, 60000);
-  const early = await waitFor("the workshop after the reload", async () => {
+  const early = await waitFor("the factory after the reload", async () => {
     const x = await dump();
     const st = await status();
     return st.scene === 1 && money(x) !== undefined && { x, st };

@@ -77,6 +77,28 @@ TEST_F(ParticleSystemTest, LoopingAndStopActionDecideWhatTheSecondLeaves) {
     }
 }
 
+// A one-shot effect spawned under a long-lived parent (a car's landing puff) must not stay behind
+// as an inactive object: a day of play would pile up thousands.
+TEST_F(ParticleSystemTest, TheDestroyActionRemovesTheEffectWhenItStopsAndNotBefore) {
+    SceneObject& keeper = world.CreateObject("Keeper");
+    const Ref<SceneObject> puff(&MakeSystem("Puff", false, ParticleStopAction::Destroy, &keeper).Owner());
+    for (int frame = 1; frame < 60; ++frame) {
+        world.Step(kFrame);
+        ASSERT_TRUE(puff) << "frame " << frame;
+    }
+    world.Step(kFrame);
+    EXPECT_FALSE(puff);
+    EXPECT_EQ(keeper.ChildCount(), 0);
+
+    const Ref<SceneObject> looping(&MakeSystem("Smoke", true, ParticleStopAction::Destroy).Owner());
+    for (int i = 0; i < 90; ++i)
+        world.Step(kFrame);
+    ASSERT_TRUE(looping) << "a looping effect never stops by itself";
+    looping.Get()->GetComponent<ParticleSystem>()->Stop();
+    world.Step(kFrame);
+    EXPECT_FALSE(looping);
+}
+
 TEST_F(ParticleSystemTest, DurationCountsFromTheFrameOfPlayWhereverItIsCalled) {
     for (bool starterFirst : {true, false}) {
         SCOPED_TRACE(starterFirst ? "played before the system's own frame" : "played after it");

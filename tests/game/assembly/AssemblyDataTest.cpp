@@ -10,7 +10,7 @@ using namespace assembly_test;
 namespace {
 
 // The shipped data of the assembly line: each car model shows every stage through pieces of its
-// own, and the workshop's rail is wired to its places, paint machine, spray and chain.
+// own, and the factory's rail is wired to its places, paint machine, spray and chain.
 class AssemblyData : public ::testing::TestWithParam<std::string> {
 protected:
     AssemblyData() {
@@ -117,7 +117,7 @@ TEST(AssemblyScene, RailOneStandsBesideTheMachinesWiredToItsPlacesPaintMachineAn
     world.log.enabled = false;
     world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
     std::vector<engine::LoadError> errors;
-    ASSERT_TRUE(engine::BuildScene(world, "scenes/workshop.json", errors)) << engine::JoinErrors(errors);
+    ASSERT_TRUE(engine::BuildScene(world, "scenes/factory.json", errors)) << engine::JoinErrors(errors);
     SceneObject* o = world.FindObject("Rail1");
     ASSERT_TRUE(o);
     auto* rail = o->GetComponent<RailController>();

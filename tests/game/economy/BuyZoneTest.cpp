@@ -1,4 +1,6 @@
 #include "engine/data/WorldDump.h"
+#include "engine/nav/NavFloor.h"
+#include "engine/nav/NavigationSystem.h"
 #include "game/assembly/RailController.h"
 #include "game/economy/BuyAITrigger.h"
 #include "game/economy/BuyExtraCarriage.h"
@@ -400,6 +402,46 @@ TEST_F(BuyZones, AMachineZoneRevealsItsMachineAndTheNextZoneOfTheChain) {
     Seconds(0.5f);
     EXPECT_EQ(Score(), 50) << "the revealed zone is bought like any other";
 }
+
+// The grid is built at scene load, before any machine is bought: the machine a purchase (or a load of
+// a save that bought it) reveals must close its cells once it stands at full size.
+class RevealedMachine : public BuyZones, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RevealedMachine, BecomesAnObstacleOfTheWalkableGridAtFullSize) {
+    const bool boughtEarlier = GetParam();
+    Scene(100);
+    if (boughtEarlier) world.Store().SetInt("body", 1);
+    world.CreateObject("Floor").AddComponent<engine::NavFloor>().size = engine::vec2(30.0f, 30.0f);
+    ZoneParts parts;
+    auto& zone = MakeZone<BuyMachines>(parts, "BuyBody", 25, "body");
+    SceneObject& press = world.CreateObject("BodyPress");
+    press.SetPosition(vec3(6.0f, 1.0f, 6.0f));
+    press.SetLocalScale(vec3(2.0f));
+    press.AddComponent<engine::BoxCollider>();
+    press.SetActive(false);
+    zone.placeActivate = &press;
+    zone.nextObjectToBuy = &world.CreateObject("Next");
+    world.Navigation().RebuildGrid();
+    ASSERT_NE(world.Navigation().Grid(), nullptr);
+    ASSERT_TRUE(world.Navigation().Grid()->IsWalkable(press.Position())) << "no obstacle while hidden";
+    world.FinishConstruction(*parts.object);
+    Frames(1);
+
+    if (!boughtEarlier) StepInAndCountWait(zone);
+    Seconds(0.5f);
+    EXPECT_TRUE(press.ActiveSelf());
+    Seconds(0.8f);  // the 0.75 s scale-in
+    const engine::NavGrid* grid = world.Navigation().Grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->IsWalkable(press.Position()));
+    EXPECT_FALSE(grid->IsWalkable(press.Position() + vec3(1.2f, 0.0f, 0.0f))) << "its full size, not its first";
+    EXPECT_TRUE(grid->IsWalkable(vec3(-6.0f, 0.0f, -6.0f)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BuyZones, RevealedMachine, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BoughtInAnEarlierRun" : "BoughtNow");
+                         });
 
 TEST_F(BuyZones, AMachineZoneBoughtEarlierCallsItsEventTwiceAndGoesAfterAboutOneSecond) {
     Scene(0);

@@ -1,5 +1,5 @@
 // The buy zones of the shipped factory floor, loaded as the game loads it (the game state in a
-// loader scene bringing the workshop in), on a fresh save and on one with the machines bought.
+// loader scene bringing the factory in), on a fresh save and on one with the machines bought.
 #include "engine/core/Scenes.h"
 #include "engine/data/SceneFiles.h"
 #include "game/assembly/RailController.h"
@@ -22,7 +22,7 @@ protected:
             w.CreateObject("GameState").AddComponent<Managers::UIManager>();
             return true;
         };
-        world.scenes.SetList({{"loader", loader}, {"workshop", engine::JsonScene("scenes/workshop.json")}});
+        world.scenes.SetList({{"loader", loader}, {"factory", engine::JsonScene("scenes/factory.json")}});
         world.scenes.LoadScene(0);
         for (int i = 0; i < 10 && !world.FindObject("BuyBodyPress"); ++i)
             Frames(1);

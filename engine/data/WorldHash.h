@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class World;
+class SceneObject;
+
+// A 64-bit fingerprint (FNV-1a) of what the loaded objects are: every object in tree order (roots
+// in order, each depth-first) with its name, tag, active flag and local transform, and each
+// component with its type, enabled flag and every registered field, runtime state included, in
+// registration order. Two worlds that a player could not tell apart hash alike; a run that
+// diverges anywhere shows it in one number, cheaply enough to take every frame.
+//
+// What is hashed is meaning, never memory: a handle counts as the path of what it names (a
+// component handle also as its type and place on the object), an asset as its file, so the order
+// in which unrelated things were allocated changes nothing. Floats count by their bits: -0 and +0
+// differ (division and atan2 tell them apart, so a run that produced one where another produced
+// the other has diverged), while every NaN counts as one (payloads depend on the instruction that
+// made them, and nothing in the game reads them). The clock, the random generator and the data
+// assets' own fields are not part of it: a run resumed from a save has a clock of its own.
+std::uint64_t HashWorld(const World& world);
+// The same for one object and its subtree.
+std::uint64_t HashObject(const SceneObject& object);
+
+// The hash as the command line prints it: 16 lower-case hex digits.
+std::string HashText(std::uint64_t hash);
+
+}  // namespace engine
