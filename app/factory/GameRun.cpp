@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/autopilot/Autopilot.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -74,6 +75,12 @@ int RunGame(const Options& options) {
     }
 
     ScriptedInput input;
+    autopilot::Autopilot pilot;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
+    auto applyInput = [&] {
+        input.Apply(world);
+        if (options.autoplay) autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
+    };
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -110,7 +117,7 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = [&] { input.Apply(world); };
+        window.beforeStep = applyInput;
         window.stopRequested = [] { return stopRequested.load(); };
         if (options.reportStart)
             window.afterFirstFrame = [start = options.startTime] {
@@ -121,7 +128,7 @@ int RunGame(const Options& options) {
     } else {
         InvariantWatch watch(frames);
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            input.Apply(world);
+            applyInput();
             world.Step(kFrameTime);
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);

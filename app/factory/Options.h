@@ -28,6 +28,7 @@ struct Options {
     bool reportStart = false;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     bool printHash = false;  // print the world's state hash at the end
+    bool autoplay = false;  // the autopilot plays
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

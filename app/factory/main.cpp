@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--report-start", options.reportStart,
                  "Window: print the time from start to the first frame on the screen");
     cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
+    cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
     CLI11_PARSE(cli, argc, argv);
     unsigned long long number = 0;
     if (!framesText.empty()) {

@@ -1,0 +1,202 @@
+#include "app/autopilot/Errands.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace autopilot {
+namespace {
+
+// How much an errand must beat the current one to take over: no dithering between two jobs of
+// nearly the same use.
+constexpr int kKeepBonus = 15;
+// A load being picked up is finished first (the stack full or the pile empty): half a load walked
+// to a press or a car and back costs more than it brings.
+constexpr int kKeepLoading = 60;
+// The tutorial's target within this distance counts as the errand's place.
+constexpr float kGuideReach = 1.6f;
+
+float FlatDistance(const engine::vec3& a, const engine::vec3& b) {
+    return glm::length(engine::vec2(a.x - b.x, a.z - b.z));
+}
+
+int Carried(const SceneView& view, bool raw, int level) {
+    return static_cast<int>(std::count_if(view.stack.begin(), view.stack.end(), [&](const CarriedItem& i) {
+        return i.raw == raw && i.level == level;
+    }));
+}
+
+bool CarTakes(const SceneView& view, int level) {
+    return std::any_of(view.cars.begin(), view.cars.end(),
+                       [&](const Car& c) { return c.takesParts && c.partLevel == level; });
+}
+// A car on a rail that will want parts of `level` after its present stage.
+bool CarWillTake(const SceneView& view, int level) {
+    return std::any_of(view.cars.begin(), view.cars.end(),
+                       [&](const Car& c) { return c.takesParts && c.partLevel < level; });
+}
+
+// Parts of `level` the cars open for them still miss.
+int PartsWanted(const SceneView& view, int level) {
+    int wanted = 0;
+    for (const Car& c : view.cars)
+        if (c.takesParts && c.partLevel == level) wanted += c.partsWanted;
+    return wanted;
+}
+// The errand under way is this one: a load being handed over is finished, not given up half-way.
+bool Continues(const Errand* current, Job job, const Spot& spot) {
+    return current && current->job == job && current->spot.path == spot.path;
+}
+
+// --- the jobs, most useful first
+
+// Carried parts go to a car open for them.
+void DeliverParts(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    for (const Car& car : view.cars)
+        if (car.takesParts && Carried(view, false, car.partLevel) > 0)
+            out.push_back({Job::DeliverParts, car.spot, 100, car.partLevel});
+}
+
+// Carried raw material goes into the press of its kind while its input pile has room.
+void FeedPress(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    for (const Press& press : view.presses)
+        if (press.inputCount < press.inputMax && Carried(view, true, press.level) > 0)
+            out.push_back({Job::FeedPress, press.input, 90, press.level});
+}
+
+// A built car waits at the paint place for its colour.
+void Paint(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    for (const Car& car : view.cars)
+        if (car.waitsForPaint) out.push_back({Job::Paint, car.spot, 85, -1});
+}
+
+// Customers queue at the desk and nobody works it.
+void Serve(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    if (view.desk && !view.desk->hasCashier && view.desk->waitingCustomers > 0)
+        out.push_back({Job::Serve, view.desk->spot, 80, -1});
+}
+
+// The cheapest zone the money pays for.
+void Buy(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    const Offer* best = nullptr;
+    for (const Offer& offer : view.offers)
+        if (offer.price > 0 && offer.price <= view.money && (!best || offer.price < best->price)) best = &offer;
+    if (best) out.push_back({Job::Buy, best->spot, 75, -1});
+}
+
+// Bills lie on a pile.
+void CollectMoney(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    for (const MoneyPile& pile : view.moneyPiles)
+        if (pile.bills > 0) out.push_back({Job::CollectMoney, pile.spot, 70 + std::min(pile.bills, 10), -1});
+}
+
+// Finished parts a car wants now (or after its present stage) wait on a press's output pile.
+void TakeParts(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    if (view.StackFull()) return;
+    for (const Press& press : view.presses) {
+        if (press.outputCount == 0) continue;
+        if (CarTakes(view, press.level) && Carried(view, false, press.level) < PartsWanted(view, press.level))
+            out.push_back({Job::TakeParts, press.output, 60 + std::min(press.outputCount, 10), press.level});
+        else if (CarWillTake(view, press.level) && press.outputCount >= 3)
+            out.push_back({Job::TakeParts, press.output, 40 + std::min(press.outputCount, 10), press.level});
+    }
+}
+
+// Raw material for the press that is lowest on input, from a pile of its kind.
+void FetchMaterial(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    if (view.StackFull()) return;
+    for (const MaterialPile& pile : view.materials) {
+        if (pile.count == 0) continue;
+        for (const Press& press : view.presses) {
+            if (press.level != pile.rawLevel || press.inputMax <= 0) continue;
+            const int wanted = press.inputMax - press.inputCount - Carried(view, true, press.level);
+            if (wanted <= 0) continue;
+            int use = 50 + 20 * wanted / press.inputMax - std::min(press.outputCount, 10);
+            if (CarTakes(view, press.level)) use += 10;
+            out.push_back({Job::FetchMaterial, pile.spot, use, press.level});
+        }
+    }
+}
+
+// Upgrades, once the zones in sight are bought or the money covers both.
+void Upgrade(const SceneView& view, const Errand*, std::vector<Errand>& out) {
+    int cheapestOffer = std::numeric_limits<int>::max();
+    for (const Offer& offer : view.offers) cheapestOffer = std::min(cheapestOffer, offer.price);
+    for (const UpgradeStation& station : view.upgrades)
+        for (const UpgradeStation::Choice& choice : station.choices) {
+            if (choice.price <= 0 || choice.price > view.money) continue;
+            if (cheapestOffer != std::numeric_limits<int>::max() &&
+                static_cast<long long>(view.money) - choice.price < cheapestOffer)
+                continue;
+            out.push_back({Job::Upgrade, station.spot, 40, -1});
+            break;
+        }
+}
+
+// A full stack that no car and no press takes anything of goes into the bin.
+void EmptyIntoBin(const SceneView& view, const Errand* current, std::vector<Errand>& out) {
+    if (!view.trash || view.stack.empty()) return;
+    if (!view.StackFull() && !Continues(current, Job::Trash, *view.trash)) return;
+    for (const CarriedItem& item : view.stack) {
+        if (!item.raw && CarTakes(view, item.level)) return;
+        if (item.raw)
+            for (const Press& p : view.presses)
+                if (p.level == item.level && p.inputCount < p.inputMax) return;
+    }
+    out.push_back({Job::Trash, *view.trash, 30, -1});
+}
+
+using JobRule = void (*)(const SceneView&, const Errand*, std::vector<Errand>&);
+constexpr JobRule kJobTable[] = {
+    DeliverParts, FeedPress, Paint, Serve, Buy, CollectMoney, TakeParts, FetchMaterial, Upgrade, EmptyIntoBin,
+};
+
+}  // namespace
+
+const char* JobName(Job job) {
+    switch (job) {
+    case Job::FetchMaterial: return "fetch material";
+    case Job::FeedPress: return "feed press";
+    case Job::TakeParts: return "take parts";
+    case Job::DeliverParts: return "deliver parts";
+    case Job::Paint: return "paint";
+    case Job::Serve: return "serve";
+    case Job::CollectMoney: return "collect money";
+    case Job::Buy: return "buy";
+    case Job::Upgrade: return "upgrade";
+    case Job::Trash: return "empty into the bin";
+    case Job::Guide: return "follow the guide";
+    }
+    return "?";
+}
+
+std::vector<Errand> OfferedErrands(const SceneView& view, const Errand* current) {
+    std::vector<Errand> out;
+    if (!view.playing) return out;
+    for (JobRule rule : kJobTable) rule(view, current, out);
+    // The tutorial's target, when no job is about it: walk there and see what it wants.
+    if (view.guide) out.push_back({Job::Guide, *view.guide, 20, -1});
+    return out;
+}
+
+const Errand* Choose(const SceneView& view, const std::vector<Errand>& offered, const Errand* current) {
+    const Errand* best = nullptr;
+    int bestScore = std::numeric_limits<int>::min();
+    float bestDistance = 0.0f;
+    for (const Errand& e : offered) {
+        int score = e.usefulness;
+        if (view.guide && e.job != Job::Guide &&
+            (e.spot.path == view.guide->path || FlatDistance(e.spot.position, view.guide->position) < kGuideReach))
+            score += 1000;
+        if (current && current->job == e.job && current->spot.path == e.spot.path)
+            score += e.job == Job::FetchMaterial || e.job == Job::TakeParts ? kKeepLoading : kKeepBonus;
+        const float distance = FlatDistance(view.player, e.spot.position);
+        if (!best || score > bestScore || (score == bestScore && distance < bestDistance)) {
+            best = &e;
+            bestScore = score;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace autopilot

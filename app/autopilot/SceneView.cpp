@@ -1,0 +1,242 @@
+#include "app/autopilot/SceneView.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/assembly/CarController.h"
+#include "game/assembly/CarPaintController.h"
+#include "game/assembly/CarGoParking.h"
+#include "game/core/TagManager.h"
+#include "game/core/UIManager.h"
+#include "game/core/UISecondManager.h"
+#include "game/economy/BuyAITrigger.h"
+#include "game/economy/BuyZone.h"
+#include "game/economy/MoneyManager.h"
+#include "game/extras/LinePositions.h"
+#include "game/player/ItemController.h"
+#include "game/player/PlayerStackController.h"
+#include "game/player/UpgradeCharacterSystem.h"
+#include "game/production/AddMaterialToMachine.h"
+#include "game/production/GetMaterialFromMachine.h"
+#include "game/production/MachineController.h"
+#include "game/production/MachineUpgradeUIOpener.h"
+#include "game/production/MaterialPlaceController.h"
+#include "game/production/TrashCanController.h"
+#include "game/sales/CashDeskController.h"
+#include "game/sales/CustomerController.h"
+
+namespace autopilot {
+namespace {
+
+using engine::SceneObject;
+
+// Every component of a type on an active object, roots in order, each depth-first.
+template <class T>
+std::vector<T*> All(const engine::World& world) {
+    std::vector<T*> out;
+    for (SceneObject* root : world.Roots())
+        if (root->ActiveInHierarchy()) root->GetComponentsInChildren<T>(out);
+    std::erase_if(out, [](const T* c) { return !c->IsActiveAndEnabled(); });
+    return out;
+}
+
+// The zone of an object: its trigger box on the floor, or where it stands.
+Spot SpotOf(const SceneObject& object) {
+    Spot s;
+    s.path = object.Path();
+    s.position = object.Position();
+    std::vector<engine::BoxCollider*> boxes;
+    object.GetComponents(boxes);
+    for (const engine::BoxCollider* box : boxes) {
+        if (!box->isTrigger) continue;
+        engine::vec3 lo, hi;
+        box->WorldBounds(lo, hi);
+        s.position = engine::vec3((lo.x + hi.x) * 0.5f, object.Position().y, (lo.z + hi.z) * 0.5f);
+        s.halfSize = engine::vec2((hi.x - lo.x) * 0.5f, (hi.z - lo.z) * 0.5f);
+        break;
+    }
+    return s;
+}
+
+// A number as a label shows it; nullopt for anything else ("MAX", an empty label).
+std::optional<int> Number(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
+
+UpgradeStation::Choice ChoiceOf(const engine::Text* price) {
+    UpgradeStation::Choice c;
+    if (!price) return c;
+    const SceneObject* button = price->Owner().Parent();
+    const engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
+    if (!b) return c;
+    c.button = button->Path();
+    c.price = Number(price->text).value_or(-1);
+    c.clickable = b->CanBeClicked();
+    return c;
+}
+
+void SeePlayer(const engine::World& world, SceneView& view) {
+    const auto stacks = All<PlayerStackController>(world);
+    if (stacks.empty()) return;
+    const PlayerStackController& stack = *stacks.front();
+    view.playing = true;
+    view.player = stack.Owner().Position();
+    view.capacity = stack.maxStackCount;
+    for (const auto& ref : stack.stackedMaterials) {
+        const SceneObject* item = ref.Get();
+        const ItemController* kind = item ? item->GetComponent<ItemController>() : nullptr;
+        if (!kind) continue;
+        CarriedItem c;
+        c.raw = item->CompareTag(TagManager::CONVERTABLE);
+        c.level = c.raw ? static_cast<int>(kind->s_itemLevel) : static_cast<int>(kind->f_itemLevel);
+        view.stack.push_back(c);
+    }
+}
+
+void SeeProduction(const engine::World& world, SceneView& view) {
+    for (const MaterialPlaceController* place : All<MaterialPlaceController>(world)) {
+        MaterialPile pile;
+        pile.spot = SpotOf(place->Owner());
+        pile.count = static_cast<int>(place->singleMaterial.size());
+        for (const auto& ref : place->singleMaterial)
+            if (const SceneObject* item = ref.Get())
+                if (const auto* kind = item->GetComponent<ItemController>()) {
+                    pile.rawLevel = static_cast<int>(kind->s_itemLevel);
+                    break;
+                }
+        view.materials.push_back(pile);
+    }
+    for (const MachineController* machine : All<MachineController>(world)) {
+        const AddMaterialToMachine* in = machine->_addMaterialToMachine.Get();
+        const GetMaterialFromMachine* out = machine->_getMaterialFromMachine.Get();
+        if (!in || !out || !in->IsActiveAndEnabled()) continue;
+        Press p;
+        p.path = machine->Owner().Path();
+        p.input = SpotOf(in->Owner());
+        p.output = SpotOf(out->Owner());
+        p.level = static_cast<int>(in->levelMachine);
+        p.inputCount = static_cast<int>(machine->convertedMaterials.size());
+        p.inputMax = in->maxConvertedMaterial;
+        p.outputCount = static_cast<int>(out->singleMaterial.size());
+        view.presses.push_back(p);
+    }
+    if (const auto bins = All<TrashCanController>(world); !bins.empty()) view.trash = SpotOf(bins.front()->Owner());
+}
+
+void SeeCars(const engine::World& world, SceneView& view) {
+    for (const CarController* car : All<CarController>(world)) {
+        if (!car->railController) continue;
+        const auto* trigger = car->Owner().GetComponent<engine::BoxCollider>();
+        const bool open = trigger && trigger->isTrigger && trigger->IsActiveAndEnabled();
+        const auto* paint = car->Owner().GetComponent<CarPaintController>();
+        Car c;
+        c.spot = SpotOf(car->Owner());
+        c.partLevel = static_cast<int>(car->levelMachine);
+        c.takesParts = open && car->_currentCarProgress <= CarProgress::progress_4 && c.partLevel >= 1 &&
+                       c.partLevel <= 4;
+        c.waitsForPaint = open && car->isPaintable && car->_currentCarProgress == CarProgress::progress_5 &&
+                          paint && !paint->isAlreadyDone;
+        // The panel reads "fitted / needed".
+        if (const engine::Text* count = car->remainingText.Get(); count && c.takesParts) {
+            const std::string& t = count->text;
+            const auto slash = t.find(" / ");
+            const auto fitted = Number(t.substr(0, slash == std::string::npos ? 0 : slash));
+            const auto needed = slash == std::string::npos ? std::nullopt : Number(t.substr(slash + 3));
+            c.partsWanted = fitted && needed ? std::max(*needed - *fitted, 0) : 1;
+        }
+        if (c.takesParts || c.waitsForPaint) view.cars.push_back(c);
+    }
+    if (const auto hubs = All<UISecondManager>(world); !hubs.empty()) {
+        const SceneObject* panel = hubs.front()->paintOptionsUI.Get();
+        if (Shown(panel))
+            for (const SceneObject* child : panel->Children())
+                if (const auto* b = child->GetComponent<engine::Button>(); b && b->CanBeClicked())
+                    view.paintButtons.push_back(child->Path());
+    }
+}
+
+void SeeSales(const engine::World& world, SceneView& view) {
+    if (const auto desks = All<CashDeskController>(world); !desks.empty()) {
+        const CashDeskController& d = *desks.front();
+        Desk desk;
+        desk.spot = SpotOf(d.Owner());
+        desk.hasCashier = d._isAiBuyed;
+        for (const auto& ref : d.customers)
+            if (const SceneObject* o = ref.Get())
+                if (const auto* c = o->GetComponent<CustomerController>(); c && c->isSellReady && !c->served)
+                    ++desk.waitingCustomers;
+        view.desk = desk;
+    }
+    for (const MoneyManager* pile : All<MoneyManager>(world)) {
+        MoneyPile p;
+        p.spot = SpotOf(pile->Owner());
+        p.bills = static_cast<int>(pile->moneyList.size());
+        view.moneyPiles.push_back(p);
+    }
+}
+
+void SeeShop(const engine::World& world, SceneView& view) {
+    for (const BuyZone* zone : All<BuyZone>(world)) {
+        if (zone->phase == BuyZone::Phase::bought) continue;
+        const auto* trigger = zone->Owner().GetComponent<engine::BoxCollider>();
+        if (!trigger || !trigger->IsActiveAndEnabled()) continue;
+        const engine::Text* label = zone->moneyTxt.Get();
+        if (!label || !label->Owner().ActiveInHierarchy()) continue;
+        Offer o;
+        o.spot = SpotOf(zone->Owner());
+        o.price = Number(label->text).value_or(zone->MoneyForBuy);
+        o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
+        view.offers.push_back(o);
+    }
+    for (const UpgradeCharacterSystem* desk : All<UpgradeCharacterSystem>(world)) {
+        UpgradeStation s;
+        s.spot = SpotOf(desk->Owner());
+        s.panelOpen = Shown(desk->uiOpen.Get());
+        for (const engine::Text* t : {desk->moneyTxtSpeed.Get(), desk->moneyTxtCapasity.Get()})
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
+        view.upgrades.push_back(s);
+    }
+    for (const MachineUpgradeUIOpener* station : All<MachineUpgradeUIOpener>(world)) {
+        UpgradeStation s;
+        s.spot = SpotOf(station->Owner());
+        s.panelOpen = Shown(station->uiSection.Get());
+        for (const engine::Text* t : {station->moneyTxtSpeed.Get(), station->moneyTxtCapasity.Get()})
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
+        view.upgrades.push_back(s);
+    }
+}
+
+void SeeGuide(const engine::World& world, SceneView& view) {
+    const auto lines = All<LinePositions>(world);
+    if (lines.empty()) return;
+    if (const SceneObject* target = lines.front()->pos1.Get()) view.guide = SpotOf(*target);
+}
+
+}  // namespace
+
+SceneView See(const engine::World& world) {
+    SceneView view;
+    view.time = world.time.time;
+    for (const Managers::UIManager* manager : All<Managers::UIManager>(world))
+        if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
+    SeePlayer(world, view);
+    if (!view.playing) return view;
+    SeeProduction(world, view);
+    SeeCars(world, view);
+    SeeSales(world, view);
+    SeeShop(world, view);
+    SeeGuide(world, view);
+    return view;
+}
+
+}  // namespace autopilot
