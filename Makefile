@@ -48,11 +48,14 @@ test: deps
 bench: build-release
 	@bash scripts/bench.sh build/release
 
-# 24 simulated hours of the autopilot under the sanitizers, the invariants checked every minute
-# (SOAK_SECONDS=... for another length).
+# 24 simulated hours of the autopilot under ASan and UBSan, the invariants checked every minute
+# (SOAK_SECONDS=... for another length). The soak preset is the ci preset's sanitizers on optimised
+# code: the debug build plays about 360 times real time, a day in four hours; this one in about one.
 SOAK_SECONDS ?= 86400
-soak: build-ci
-	@bash scripts/soak.sh build/ci $(SOAK_SECONDS)
+soak: deps
+	@cmake --preset soak >/dev/null
+	@cmake --build --preset soak -j $(JOBS) --target factory
+	@bash scripts/soak.sh build/soak $(SOAK_SECONDS)
 
 # The same seed and input on the dev, ci and release builds: the same world after 100,000 frames.
 determinism: deps

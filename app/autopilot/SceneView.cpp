@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <unordered_map>
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
@@ -34,15 +37,83 @@ namespace {
 
 using engine::SceneObject;
 
-// Every component of a type on an active object, roots in order, each depth-first.
-template <class T>
-std::vector<T*> All(const engine::World& world) {
-    std::vector<T*> out;
-    for (SceneObject* root : world.Roots())
-        if (root->ActiveInHierarchy()) root->GetComponentsInChildren<T>(out);
-    std::erase_if(out, [](const T* c) { return !c->IsActiveAndEnabled(); });
-    return out;
-}
+// The active, enabled components of the loaded scenes, gathered in one walk per look, in the
+// order a depth-first walk of the roots meets them. The view asks for a dozen kinds; a walk per
+// kind with a dynamic_cast on every component cost the autopilot half a millisecond a frame.
+// Components are bucketed by their exact type, and whether a type is a T (or derives from one)
+// is worked out once per type.
+class Census {
+public:
+    explicit Census(const engine::World& world) {
+        for (SceneObject* root : world.Roots())
+            if (root->ActiveInHierarchy()) Walk(*root);
+    }
+
+    // Every component that is a T, in walk order.
+    template <class T>
+    std::vector<T*> All() const {
+        std::vector<const Entry*> found;
+        std::size_t kinds = 0;
+        for (const Bucket& bucket : buckets_) {
+            if (!IsA<T>(*bucket.entries.front().component)) continue;
+            ++kinds;
+            for (const Entry& e : bucket.entries) found.push_back(&e);
+        }
+        if (kinds > 1)
+            std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        std::vector<T*> out;
+        out.reserve(found.size());
+        for (const Entry* e : found) out.push_back(static_cast<T*>(e->component));
+        return out;
+    }
+
+private:
+    struct Entry {
+        engine::Component* component;
+        std::size_t order;
+    };
+    struct Bucket {
+        const engine::ComponentType* type;
+        std::vector<Entry> entries;
+    };
+
+    void Walk(SceneObject& object) {
+        for (const auto& c : object.Components())
+            if (c->IsActiveAndEnabled()) BucketOf(c->Type()).entries.push_back({c.get(), order_++});
+        for (SceneObject* child : object.Children())
+            if (child->ActiveInHierarchy()) Walk(*child);
+    }
+
+    // A few dozen types among thousands of components: a small direct-mapped cache in front of
+    // the map keeps the walk from hashing every component.
+    Bucket& BucketOf(const engine::ComponentType& type) {
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(&type) >> 4) % kCacheSlots;
+        if (cache_[slot].type == &type) return buckets_[cache_[slot].bucket];
+        const auto [it, fresh] = index_.try_emplace(&type, buckets_.size());
+        if (fresh) buckets_.push_back({&type, {}});
+        cache_[slot] = {&type, it->second};
+        return buckets_[it->second];
+    }
+
+    // Whether components of this one's exact type are T's: one dynamic_cast per type, ever.
+    template <class T>
+    static bool IsA(engine::Component& sample) {
+        static std::unordered_map<const engine::ComponentType*, bool> memo;
+        const auto [it, fresh] = memo.try_emplace(&sample.Type(), false);
+        if (fresh) it->second = dynamic_cast<T*>(&sample) != nullptr;
+        return it->second;
+    }
+
+    static constexpr std::size_t kCacheSlots = 64;
+    struct CacheSlot {
+        const engine::ComponentType* type = nullptr;
+        std::size_t bucket = 0;
+    };
+    std::vector<Bucket> buckets_;
+    std::unordered_map<const engine::ComponentType*, std::size_t> index_;
+    CacheSlot cache_[kCacheSlots];
+    std::size_t order_ = 0;
+};
 
 // The zone of an object: its trigger box on the floor, or where it stands.
 Spot SpotOf(const SceneObject& object) {
@@ -85,8 +156,8 @@ UpgradeStation::Choice ChoiceOf(const engine::Text* price) {
     return c;
 }
 
-void SeePlayer(const engine::World& world, SceneView& view) {
-    const auto stacks = All<PlayerStackController>(world);
+void SeePlayer(const Census& census, SceneView& view) {
+    const auto stacks = census.All<PlayerStackController>();
     if (stacks.empty()) return;
     const PlayerStackController& stack = *stacks.front();
     view.playing = true;
@@ -103,8 +174,8 @@ void SeePlayer(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeProduction(const engine::World& world, SceneView& view) {
-    for (const MaterialPlaceController* place : All<MaterialPlaceController>(world)) {
+void SeeProduction(const Census& census, SceneView& view) {
+    for (const MaterialPlaceController* place : census.All<MaterialPlaceController>()) {
         MaterialPile pile;
         pile.spot = SpotOf(place->Owner());
         pile.count = static_cast<int>(place->singleMaterial.size());
@@ -116,7 +187,7 @@ void SeeProduction(const engine::World& world, SceneView& view) {
                 }
         view.materials.push_back(pile);
     }
-    for (const MachineController* machine : All<MachineController>(world)) {
+    for (const MachineController* machine : census.All<MachineController>()) {
         const AddMaterialToMachine* in = machine->_addMaterialToMachine.Get();
         const GetMaterialFromMachine* out = machine->_getMaterialFromMachine.Get();
         if (!in || !out || !in->IsActiveAndEnabled()) continue;
@@ -130,11 +201,11 @@ void SeeProduction(const engine::World& world, SceneView& view) {
         p.outputCount = static_cast<int>(out->singleMaterial.size());
         view.presses.push_back(p);
     }
-    if (const auto bins = All<TrashCanController>(world); !bins.empty()) view.trash = SpotOf(bins.front()->Owner());
+    if (const auto bins = census.All<TrashCanController>(); !bins.empty()) view.trash = SpotOf(bins.front()->Owner());
 }
 
-void SeeCars(const engine::World& world, SceneView& view) {
-    for (const CarController* car : All<CarController>(world)) {
+void SeeCars(const Census& census, SceneView& view) {
+    for (const CarController* car : census.All<CarController>()) {
         if (!car->railController) continue;
         const auto* trigger = car->Owner().GetComponent<engine::BoxCollider>();
         const bool open = trigger && trigger->isTrigger && trigger->IsActiveAndEnabled();
@@ -156,7 +227,7 @@ void SeeCars(const engine::World& world, SceneView& view) {
         }
         if (c.takesParts || c.waitsForPaint) view.cars.push_back(c);
     }
-    if (const auto hubs = All<UISecondManager>(world); !hubs.empty()) {
+    if (const auto hubs = census.All<UISecondManager>(); !hubs.empty()) {
         const SceneObject* panel = hubs.front()->paintOptionsUI.Get();
         if (Shown(panel))
             for (const SceneObject* child : panel->Children())
@@ -165,8 +236,8 @@ void SeeCars(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeSales(const engine::World& world, SceneView& view) {
-    if (const auto desks = All<CashDeskController>(world); !desks.empty()) {
+void SeeSales(const Census& census, SceneView& view) {
+    if (const auto desks = census.All<CashDeskController>(); !desks.empty()) {
         const CashDeskController& d = *desks.front();
         Desk desk;
         desk.spot = SpotOf(d.Owner());
@@ -177,7 +248,7 @@ void SeeSales(const engine::World& world, SceneView& view) {
                     ++desk.waitingCustomers;
         view.desk = desk;
     }
-    for (const MoneyManager* pile : All<MoneyManager>(world)) {
+    for (const MoneyManager* pile : census.All<MoneyManager>()) {
         MoneyPile p;
         p.spot = SpotOf(pile->Owner());
         p.bills = static_cast<int>(pile->moneyList.size());
@@ -185,8 +256,8 @@ void SeeSales(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeShop(const engine::World& world, SceneView& view) {
-    for (const BuyZone* zone : All<BuyZone>(world)) {
+void SeeShop(const Census& census, SceneView& view) {
+    for (const BuyZone* zone : census.All<BuyZone>()) {
         if (zone->phase == BuyZone::Phase::bought) continue;
         const auto* trigger = zone->Owner().GetComponent<engine::BoxCollider>();
         if (!trigger || !trigger->IsActiveAndEnabled()) continue;
@@ -198,7 +269,7 @@ void SeeShop(const engine::World& world, SceneView& view) {
         o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
         view.offers.push_back(o);
     }
-    for (const UpgradeCharacterSystem* desk : All<UpgradeCharacterSystem>(world)) {
+    for (const UpgradeCharacterSystem* desk : census.All<UpgradeCharacterSystem>()) {
         UpgradeStation s;
         s.spot = SpotOf(desk->Owner());
         s.panelOpen = Shown(desk->uiOpen.Get());
@@ -206,7 +277,7 @@ void SeeShop(const engine::World& world, SceneView& view) {
             if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
         view.upgrades.push_back(s);
     }
-    for (const MachineUpgradeUIOpener* station : All<MachineUpgradeUIOpener>(world)) {
+    for (const MachineUpgradeUIOpener* station : census.All<MachineUpgradeUIOpener>()) {
         UpgradeStation s;
         s.spot = SpotOf(station->Owner());
         s.panelOpen = Shown(station->uiSection.Get());
@@ -216,8 +287,8 @@ void SeeShop(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeGuide(const engine::World& world, SceneView& view) {
-    const auto lines = All<LinePositions>(world);
+void SeeGuide(const Census& census, SceneView& view) {
+    const auto lines = census.All<LinePositions>();
     if (lines.empty()) return;
     if (const SceneObject* target = lines.front()->pos1.Get()) view.guide = SpotOf(*target);
 }
@@ -227,15 +298,16 @@ void SeeGuide(const engine::World& world, SceneView& view) {
 SceneView See(const engine::World& world) {
     SceneView view;
     view.time = world.time.time;
-    for (const Managers::UIManager* manager : All<Managers::UIManager>(world))
+    const Census census(world);
+    for (const Managers::UIManager* manager : census.All<Managers::UIManager>())
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
-    SeePlayer(world, view);
+    SeePlayer(census, view);
     if (!view.playing) return view;
-    SeeProduction(world, view);
-    SeeCars(world, view);
-    SeeSales(world, view);
-    SeeShop(world, view);
-    SeeGuide(world, view);
+    SeeProduction(census, view);
+    SeeCars(census, view);
+    SeeSales(census, view);
+    SeeShop(census, view);
+    SeeGuide(census, view);
     return view;
 }
 
