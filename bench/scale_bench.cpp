@@ -1,7 +1,8 @@
 // Many factories side by side in one world: the factory floor built N times along +x, 60 m apart,
 // on the save of a player who has unlocked everything, the workers and the cashier working; the
 // players stand. The walkable floor of the first copy is widened to cover them all (the grid
-// takes the first floor of a scene), so every copy's workers, cars and customers find their way.
+// takes the first floor of a scene), so every copy's workers, cars and customers find their way,
+// and only the first copy's camera is the main one (one screen looks at the world).
 //
 // The game's singletons (the game state, the scene hub, the cash desk, the parking places, the
 // camera, the tutorial) are the first copy's: the other copies' cars park at, and their customers
@@ -19,6 +20,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/nav/NavFloor.h"
+#include "engine/render/Camera.h"
 
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -56,6 +58,12 @@ std::unique_ptr<engine::World> Factories(int count) {
             for (std::size_t r = before; r < roots.size(); ++r) {
                 roots[r]->SetPosition(roots[r]->Position() + engine::vec3(kSpacing * static_cast<float>(i), 0, 0));
                 if (!walkable) walkable = roots[r]->GetComponentInChildren<engine::NavFloor>();
+                // One screen looks at the world: the first copy's camera is the main one.
+                if (i > 0) {
+                    std::vector<engine::Camera*> cameras;
+                    roots[r]->GetComponentsInChildren(cameras, true);
+                    for (engine::Camera* camera : cameras) camera->isMain = false;
+                }
             }
         }
         if (walkable) {
