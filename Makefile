@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench fuzz deps build-dev build-ci build-release web serve format tidy clean
+.PHONY: play test bench fuzz soak determinism deps build-dev build-ci build-release web serve format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -56,6 +56,19 @@ fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
+# 24 simulated hours of the autopilot under ASan and UBSan, the invariants checked every minute
+# (SOAK_SECONDS=... for another length). The soak preset is the ci preset's sanitizers on optimised
+# code: the debug build plays about 360 times real time, a day in four hours; this one in about one.
+SOAK_SECONDS ?= 86400
+soak: deps
+	@cmake --preset soak >/dev/null
+	@cmake --build --preset soak -j $(JOBS) --target factory
+	@bash scripts/soak.sh build/soak $(SOAK_SECONDS)
+
+# The same seed and input on the dev, ci and release builds: the same world after 100,000 frames.
+determinism: deps
+	@JOBS=$(JOBS) bash scripts/determinism.sh
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -4,6 +4,7 @@
 #include "HeadlessReport.h"
 #include "InputRouter.h"
 #include "RecordReplay.h"
+#include "game/checks/InvariantWatch.h"
 #include "ScriptedInput.h"
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -153,6 +155,10 @@ int RunGame(const Options& given) {
     world.scenes.LoadScene(0);
     const long frames = FramesToRun(options);
     if (!options.headless && (options.window || !options.screenshotFile.empty() || platform::DisplayAvailable())) {
+        if (options.checkInvariants) {
+            std::fprintf(stderr, "factory: --check-invariants needs a headless run (add --headless)\n");
+            return 2;
+        }
         platform::WindowOptions window;
         window.frames = frames;
         window.screenshotFile = options.screenshotFile;
@@ -160,13 +166,29 @@ int RunGame(const Options& given) {
         window.quiet = options.quiet;
         window.beforeStep = [&] { router.BeforeStep(world); };
         window.stopRequested = [] { return stopRequested.load(); };
+        if (options.reportStart)
+            window.afterFirstFrame = [start = options.startTime] {
+                const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+                std::fprintf(stderr, "factory: first frame presented %.1f ms after start\n", ms.count());
+            };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
+        InvariantWatch watch(frames);
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
             router.BeforeStep(world);
             world.Step(recordReplay.FrameTime(kFrameTime));
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
+            if (options.checkInvariants && !watch.AfterFrame(world)) break;
+        }
+        if (options.checkInvariants) {
+            const bool sound = watch.Failure().empty() && watch.Finish();
+            std::fprintf(stderr, "factory: %s\n", watch.Summary().c_str());
+            if (!sound) {
+                std::fprintf(stderr, "factory: invariant broken: %s\n", watch.Failure().c_str());
+                world.Store().Flush();
+                return 3;
+            }
         }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ struct Options {
     std::string screenshotFile;
     std::string audioLogFile;
     bool quiet = false;
+    // Headless: check the world's invariants every simulated minute; a broken one ends the run.
+    bool checkInvariants = false;
+    // Print the time from the start of main() to the first frame on the screen.
+    bool reportStart = false;
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     bool printHash = false;  // print the world's state hash at the end
     bool autoplay = false;  // the autopilot plays
     std::string recordFile;  // write the input received, frame by frame

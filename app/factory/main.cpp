@@ -37,6 +37,7 @@ constexpr double kMostSeconds = 1e15;
 
 int main(int argc, char** argv) {
     Options options;
+    options.startTime = std::chrono::steady_clock::now();
     CLI::App cli{"factory: an idle car-factory game"};
     cli.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     cli.add_flag("--window", options.window, "Open a window even where no display is detected");
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
+    cli.add_flag("--check-invariants", options.checkInvariants,
+                 "Headless: check the world's invariants every simulated minute (exit 3 when one breaks)");
+    cli.add_flag("--report-start", options.reportStart,
+                 "Window: print the time from start to the first frame on the screen");
     cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
     cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
     cli.add_option("--record", options.recordFile, "Write the input of the run, frame by frame, to a file (JSON lines)");

@@ -389,6 +389,13 @@ void World::Destroy(SceneObject& object, float delaySeconds) {
     pendingDestroy_.emplace_back(&object);
 }
 
+bool World::DestroyScheduled(const SceneObject& object) const {
+    if (object.IsBeingDestroyed()) return true;
+    for (const DelayedDestroy& d : delayedDestroy_)
+        if (d.object.Get() == &object) return true;
+    return false;
+}
+
 void World::Destroy(Component& component) {
     if (component.IsBeingDestroyed()) return;
     MarkDying(component);

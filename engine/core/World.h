@@ -60,6 +60,9 @@ public:
     void Destroy(Component& component);
     // The object (a root) stays when another scene is loaded.
     void MarkSurvivesLoads(SceneObject& object);
+    // Whether Destroy was called on the object, with or without a delay, and it is not freed yet.
+    // Walks the waiting destroys: for checks, not for a frame's work.
+    bool DestroyScheduled(const SceneObject& object) const;
 
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     // A root object by name, or a descendant by "Root/Child/..." path.

@@ -19,8 +19,14 @@ float Canvas::ScaleFor(const vec2& screenSize) {
 }
 
 bool Canvas::IsRoot() const {
-    const SceneObject* parent = Owner().Parent();
-    return !parent || !parent->GetComponentInParent<Canvas>();
+    // Asked for every canvas in every frame's layout. A dynamic_cast on each component of each
+    // ancestor compares type names and cost the busy factory a tenth of its frame; the exact type
+    // (no class derives from Canvas) finds the ancestors that hold one, and only those are asked.
+    const ComponentType* canvas = &TypeOf<Canvas>();
+    for (const SceneObject* o = Owner().Parent(); o; o = o->Parent())
+        for (const auto& c : o->Components())
+            if (&c->Type() == canvas && o->GetComponent<Canvas>()) return false;
+    return true;
 }
 
 UIRect Canvas::Frame(const vec2& screenSize) const {

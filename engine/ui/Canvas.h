@@ -20,7 +20,7 @@ enum class CanvasRenderMode { ScreenSpace, WorldSpace };
 // Only the outermost canvas of a tree is a root; a canvas nested under another one is laid out as
 // a plain rectangle of its parent. Among canvases, higher sortOrder is drawn later (on top);
 // world-space canvases are drawn with the scene, below every screen-space one.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static constexpr float kReferenceWidth = 1080.0f;
     static constexpr float kReferenceHeight = 1920.0f;

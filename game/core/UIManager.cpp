@@ -78,6 +78,8 @@ void UIManager::OnCreate() {
     engine::ProgressStore& store = GetWorld().Store();
     ShowScore();
     score = engine::BoundedSavedInt(store, "Score", 0, kLowestScore, std::numeric_limits<int>::max());
+    ledger_ = MoneyLedger{};
+    ledger_.opening = score;
     ShowScore();
     if (!store.HasKey("Level")) store.SetInt("Level", 1);
     currentLevel = engine::BoundedSavedInt(store, "Level", 1, 0, kLevelsReachable);
@@ -171,12 +173,14 @@ int SaturatedSum(int score, long long change) {
 void UIManager::ScoreAdd(int a) {
     long long change = a;
     if (a >= 0) change *= scoreMultiplier;
+    ledger_.Note(change);
     score = SaturatedSum(score, change);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
 }
 
 void UIManager::ScoreAddNumeric(int a) {
+    ledger_.Note(a);
     score = SaturatedSum(score, a);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();

@@ -13,6 +13,7 @@
 #include "engine/render/AudioListener.h"
 #include "engine/ui/Text.h"
 #include "game/core/Callback.h"
+#include "game/core/MoneyLedger.h"
 
 class DebugController;
 
@@ -64,6 +65,7 @@ public:
     void ScoreAdd(int a);
     void ScoreAddNumeric(int a);
     bool CheckMoney() const { return score > 0; }
+    const MoneyLedger& Ledger() const { return ledger_; }
 
     void LevelCompleted();
     void LevelFailed();
@@ -93,6 +95,7 @@ private:
 
     static inline engine::Ref<UIManager> instance_;
     bool duplicate_ = false;
+    MoneyLedger ledger_;
     engine::Signal<int>::Token sceneLoadedToken_ = 0;
 };
 

@@ -333,6 +333,7 @@ bool DesktopApp::RunFrame() {
     // A software rasteriser does most of its work at the swap, so that is where the time ends.
     front_->FrameShown(static_cast<double>(SDL_GetPerformanceCounter() - renderStart) * 1000.0 /
                        static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (frames_ == 1 && w.afterFirstFrame) w.afterFirstFrame();
     ApplyFrameSettings();
     LimitFrameRate();
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_Delay(30);

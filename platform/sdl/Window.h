@@ -26,6 +26,8 @@ struct WindowOptions {
     // Called before each fixed step, after the player's input has been written into world.input
     // (scripted input may add to it or replace it).
     std::function<void()> beforeStep;
+    // Called once, right after the first frame was handed to the screen.
+    std::function<void()> afterFirstFrame;
     bool developerOverlay = false; // start with the F1 overlay open
     bool quiet = false;
 };
