@@ -1,6 +1,7 @@
 #include "RecordReplay.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "InputRouter.h"
@@ -18,10 +19,29 @@ std::string Names(const std::vector<std::string>& names) {
     return s + "]";
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
 }  // namespace
 
 int RecordReplay::Prepare(Options& options) {
     if (!options.recordFile.empty() || !options.replayFile.empty()) options.printHash = true;
+    // The recording is written from the first frame on: over the save or another input it would
+    // destroy what the run reads.
+    for (const auto& [other, what] : {std::pair{&options.savePath, "the save"}, std::pair{&options.inputFile, "the input"},
+                                      std::pair{&options.dumpWorldFile, "the world dump"},
+                                      std::pair{&options.audioLogFile, "the audio log"}})
+        if (SameFile(options.recordFile, *other)) {
+            std::fprintf(stderr, "factory: --record %s is %s; name a file of its own\n",
+                         engine::PrintableText(options.recordFile).c_str(), what);
+            return 2;
+        }
     if (options.replayFile.empty()) return 0;
     std::string error;
     if (!replay_.Load(options.replayFile, error)) {

@@ -95,6 +95,20 @@ TEST(Balance, TwoRunsGiveATableAPlotAndTheirDeadEnds) {
     EXPECT_EQ(Count(svg, ">seed 2</text>"), 2) << svg;
 }
 
+// The autopilot's runs: its purchase lines become rows that both runs reached.
+TEST(Balance, TheAutopilotsPurchasesBecomeMilestones) {
+    TempDir dir;
+    const FactoryResult r = RunFactory("--balance --runs 2 --minutes 1 --jobs 2 --out " + dir.File("report"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string table = Read(dir.File("report/balance.md"));
+    int reachedByBoth = 0;
+    for (std::size_t at = table.find("\n| "); at != std::string::npos; at = table.find("\n| ", at + 1))
+        if (table.compare(at + 3, 11, "first sale ") != 0 && table.find(" | 2/2 | ", at) < table.find('\n', at + 1))
+            ++reachedByBoth;
+    EXPECT_GE(reachedByBoth, 1) << table;
+    EXPECT_EQ(XmlProblem(Read(dir.File("report/balance.svg"))), "");
+}
+
 TEST(Balance, OptionsThatWouldChangeItsRunsAreRefused) {
     struct Case {
         const char* args;

@@ -219,3 +219,24 @@ TEST(Replay, ARecordingCutShortPlaysUpToItsLastFrameAndSaysSo) {
     EXPECT_NE(r.out.find("stopped after " + lastFrame + " frames"), std::string::npos) << lastFrame << "\n" << r.out;
     EXPECT_NE(HashOf(r), "");
 }
+
+TEST(ReplayRefusal, ARecordingOverTheSaveOrTheInputIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(RunFactory("--headless --quiet --seconds 3 --save " + dir.File("p.db")).status, 0);
+    const std::string saved = RunFactory("--dump-save " + dir.File("p.db")).out;
+    dir.Write("walk.jsonl", "{\"frame\": 1, \"joystick\": [0.0, 1.0]}\n");
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    for (const Case& c : {Case{"--save " + dir.File("p.db") + " --record " + dir.File("p.db"), "is the save"},
+                          Case{"--save " + dir.File("p.db") + " --input " + dir.File("walk.jsonl") + " --record " +
+                                   dir.Path() + "/./walk.jsonl",
+                               "is the input"}}) {
+        const FactoryResult r = RunFactory("--headless --frames 5 " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message + "; name a file of its own"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(RunFactory("--dump-save " + dir.File("p.db")).out, saved);
+    EXPECT_EQ(Lines(dir.File("walk.jsonl")).size(), 1u);
+}
