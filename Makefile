@@ -66,3 +66,15 @@ tidy: build-dev
 
 clean:
 	@rm -rf build
+
+# Reliability runs longer than CI's (tests labelled reliability), on the ci build (sanitizers on):
+# KILLS crash-test kills (make soak), CORRUPT_SAVES broken saves (make fuzz).
+KILLS ?= 200
+CORRUPT_SAVES ?= 1000
+.PHONY: crash-test corrupt-saves soak fuzz
+crash-test: build-ci
+	@bash scripts/crash-test.sh build/ci $(KILLS)
+corrupt-saves: build-ci
+	@bash scripts/corrupt-saves.sh build/ci $(CORRUPT_SAVES)
+soak: crash-test
+fuzz: corrupt-saves

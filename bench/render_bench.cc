@@ -1,6 +1,8 @@
 // Frames per second of the desktop front-end at 720 x 1280 with the shipped scenes loaded, then
 // with 10,000 extra boxes on the floor. Each frame is a whole frame of the game: one fixed
-// simulation step, the scene, the UI and the swap. Without a display it runs itself again under
+// simulation step, the scene, the UI and the swap. Shadows are as a player gets them (dropped
+// while frames are slow); the box case is measured once more with shadows forced on, to follow
+// what the shadow pass itself costs. Without a display it runs itself again under
 // xvfb-run (Mesa's llvmpipe with two threads, as on a small 2-core machine).
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
@@ -57,6 +59,7 @@ struct Phase {
     double frameMs = 0.0;
     int drawCalls = 0;
     std::size_t instances = 0;
+    bool shadows = false; // on at the end of the phase
 };
 
 Phase Measure(platform::DesktopApp& app, int warmup, int frames) {
@@ -71,6 +74,7 @@ Phase Measure(platform::DesktopApp& app, int warmup, int frames) {
     p.frameMs = seconds * 1000.0 / frames;
     p.drawCalls = app.Front().Stats().drawCalls;
     p.instances = app.Front().Stats().meshInstances;
+    p.shadows = app.Front().ShadowsOn();
     return p;
 }
 
@@ -105,8 +109,11 @@ void AddBoxes(engine::World& world) {
 }
 
 void Report(const char* name, const Phase& p, double target) {
-    std::printf("%-24s %8.1f fps  %7.2f ms/frame  %4d draw calls  %6zu instances   target >= %.0f: %s\n",
-                name, p.fps, p.frameMs, p.drawCalls, p.instances, target, p.fps >= target ? "met" : "MISSED");
+    std::printf("%-30s %8.1f fps  %7.2f ms/frame  %4d draw calls  %6zu instances  shadows %-3s", name, p.fps,
+                p.frameMs, p.drawCalls, p.instances, p.shadows ? "on" : "off");
+    if (target > 0.0)
+        std::printf("  target >= %.0f: %s", target, p.fps >= target ? "met" : "MISSED");
+    std::printf("\n");
 }
 
 } // namespace
@@ -148,8 +155,12 @@ int main(int argc, char** argv) {
     const Phase scene = Measure(app, 180, 300);
     Report("scene", scene, 60.0);
     AddBoxes(world);
-    const Phase boxes = Measure(app, 30, 150);
+    // Long enough a warm-up for slow frames to have turned shadows off, as they would in play.
+    const Phase boxes = Measure(app, 150, 150);
     Report("scene + 10000 boxes", boxes, 30.0);
+    app.Front().SetShadowMode(platform::ShadowMode::Always);
+    const Phase shadowed = Measure(app, 30, 150);
+    Report("scene + 10000 boxes, shadowed", shadowed, 0.0);
     app.Close();
     return 0;
 }

@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
     options.window.quiet = true;
     options.lockstep = true;
     options.audio = false;
+    options.shadows = platform::ShadowMode::Always;
     std::string error;
     if (!app.Open(options, error)) {
         std::fprintf(stderr, "model_sheet: %s\n", error.c_str());

@@ -101,7 +101,12 @@ engine::Routine TestDrivePlaceController::TestDriveStarting() {
         }
     co_await engine::Wait(kStepWait);
 
-    if (engine::SceneObject* o = customerRef.Get()) o->SetActive(false);
+    if (engine::SceneObject* o = customerRef.Get()) {
+        // The customer rides as a seated copy of its figure; the record waits, out of sight.
+        if (auto* customer = o->GetComponent<CustomerController>())
+            if (engine::SceneObject* c = carRef.Get()) customer->SeatCopyIn(*c);
+        o->SetActive(false);
+    }
     if (engine::SceneObject* c = carRef.Get())
         if (auto* follower = c->GetComponent<engine::PathFollower>()) follower->speed = kRideSpeed;
     co_await engine::Wait(kRideTime);

@@ -7,6 +7,7 @@
 #include "game/presentation/UICameraController.h"
 #include "game/presentation/VfxManager.h"
 #include "game/presentation/WallOpener.h"
+#include "game/presentation/WheelRoller.h"
 
 void RegisterPresentationGameTypes() {
     auto& types = engine::TypeRegistry::Instance();
@@ -17,4 +18,5 @@ void RegisterPresentationGameTypes() {
     types.Register<UICameraController>("UICameraController");
     types.Register<VfxManager>("VfxManager");
     types.Register<WallOpener>("WallOpener");
+    types.Register<WheelRoller>("WheelRoller");
 }

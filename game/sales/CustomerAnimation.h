@@ -12,5 +12,6 @@ inline constexpr const char* kTestEnter = "testEnter";     // trigger: the test-
 inline constexpr const char* kTestWalk = "testWalk";       // bool: walking in the test-walk state
 inline constexpr const char* kWalkToCar = "walkToCar";     // trigger: the follow states
 inline constexpr const char* kWalking = "isWalking";       // bool: follow-walk, false follow-idle
+inline constexpr const char* kSitInCar = "sitInCar";       // trigger: the seated state (legs folded)
 
 } // namespace CustomerAnimation

@@ -2,6 +2,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "game/sales/CustomerAnimation.h"
 #include "game/assembly/CarGoParking.h"
 
 void CustomerController::Describe(engine::Fields<CustomerController>& f) {
@@ -26,6 +28,26 @@ engine::Animator* CustomerController::Anim() const {
 
 void CustomerController::ShowTestUI(bool shown) {
     if (engine::SceneObject* badge = testUI.Get()) badge->SetActive(shown);
+}
+
+engine::SceneObject* CustomerController::SeatCopyIn(engine::SceneObject& car) const {
+    engine::Animator* anim = Anim();
+    if (!anim) return nullptr;
+    const engine::SceneObject* seat = car.Find(kDriverSeat);
+    // The figure's hips (at kHipHeight of it) on the seat's top, its feet folded forward.
+    constexpr float kHipHeight = 0.78f;
+    constexpr float kSeatTop = 0.07f;
+    const engine::vec3 seatPoint =
+        seat ? car.InverseTransformPoint(seat->Position()) : engine::vec3(0.0f, kHipHeight * kRiderScale, 0.0f);
+    engine::SceneObject& rider = GetWorld().Instantiate(anim->Owner(), &car);
+    rider.name = "Rider";
+    rider.SetLocalRotation(engine::kIdentityRotation);
+    // The car's scale would stretch the figure: undo it, then draw the figure at rider scale.
+    const engine::vec3 carScale = glm::max(car.LocalScale(), engine::vec3(1e-4f));
+    rider.SetLocalScale(engine::vec3(kRiderScale) / carScale);
+    rider.SetLocalPosition(seatPoint + engine::vec3(0.0f, (kSeatTop - kHipHeight * kRiderScale) / carScale.y, 0.0f));
+    if (auto* a = rider.GetComponent<engine::Animator>()) a->SetTrigger(CustomerAnimation::kSitInCar);
+    return &rider;
 }
 
 void CustomerController::OnFirstFrame() {

@@ -41,6 +41,14 @@ public:
     // The customer's animation controller: on its object or a child.
     engine::Animator* Anim() const;
     void ShowTestUI(bool shown);
+    // Where a car's driver sits (under the car), and how big a customer is drawn there: the
+    // cars are built smaller than the people who buy them.
+    static constexpr const char* kDriverSeat = "Seats/SeatLeft";
+    static constexpr float kRiderScale = 0.55f;
+    // A copy of the customer's figure seated in `car` on its driver's seat (the car's own
+    // position without one), legs folded, riding with the car until the car is gone. The customer
+    // itself is not moved: the ride is the car's, and the record stays where the game keeps it.
+    engine::SceneObject* SeatCopyIn(engine::SceneObject& car) const;
 
     void OnFirstFrame() override;
 };

@@ -105,8 +105,11 @@ void AICustomerGoesCar::OnStateUpdate(engine::Animator& animator) {
     }
     if (Distance(animator) < kClose) {
         done = true;
-        if (UISecondManager* hub = UISecondManager::instance())
-            if (CarGoParking* car = carGoParking.Get()) car->CarGoThisPositin(hub->exit);
+        if (CarGoParking* car = carGoParking.Get()) {
+            // The buyer drives off in it, seen at the wheel.
+            customerController->SeatCopyIn(car->Owner());
+            if (UISecondManager* hub = UISecondManager::instance()) car->CarGoThisPositin(hub->exit);
+        }
         engine::SceneObject& animated = animator.Owner();
         engine::SceneObject& root = animated.Parent() ? *animated.Parent() : animated;
         customerController->doing = "driving away";

@@ -67,7 +67,10 @@ DesktopApp::~DesktopApp() {
 
 bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
     options_ = options;
-    if (!options_.window.screenshotFile.empty()) options_.lockstep = true;
+    if (!options_.window.screenshotFile.empty()) {
+        options_.lockstep = true;
+        options_.shadows = ShadowMode::Always;
+    }
     // The game handles SIGINT and SIGTERM itself (stopRequested), so SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -125,6 +128,7 @@ bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
     fo.dataDir = options_.window.dataDir;
     fo.fontPath = options_.window.fontFile;
     fo.lockstep = options_.lockstep;
+    fo.shadows = options_.shadows;
     fo.beforeStep = options_.window.beforeStep;
     if (!front_->Init(profile_, fo, error)) return false;
 
@@ -311,6 +315,7 @@ bool DesktopApp::RunFrame() {
     engine::AudioEvents::Of(world_).TakePending(sounds_);
     for (const engine::SoundRequest& r : sounds_) audio_->Play(r.cue, r.pitch, r.volume);
 
+    const unsigned long long renderStart = SDL_GetPerformanceCounter();
     front_->Render();
     // A paused game is silent; unpausing does not replay what was cut off.
     audio_->SetEnabled(front_->ListenerActive() && !front_->Paused());
@@ -325,6 +330,9 @@ bool DesktopApp::RunFrame() {
         if (!SaveScreenshot(w.screenshotFile, error)) lastError_ = error;
     }
     SDL_GL_SwapWindow(window_);
+    // A software rasteriser does most of its work at the swap, so that is where the time ends.
+    front_->FrameShown(static_cast<double>(SDL_GetPerformanceCounter() - renderStart) * 1000.0 /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
     ApplyFrameSettings();
     LimitFrameRate();
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_Delay(30);

@@ -23,6 +23,10 @@ struct DesktopAppOptions {
     // need. Set automatically for screenshots.
     bool lockstep = false;
     bool audio = true;
+    // Auto drops shadows while frames are slow (see ShadowSwitch). Screenshots always draw them,
+    // so that a picture does not depend on the machine that took it; tests that compare pixels
+    // or count draw calls should ask for Always too.
+    ShadowMode shadows = ShadowMode::Auto;
     // Try the desktop 3.3 core context before GLES (the fallback path, for testing it where ES
     // exists too).
     bool desktopCoreFirst = false;

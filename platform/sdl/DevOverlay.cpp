@@ -221,8 +221,8 @@ void DevOverlay::Draw(engine::World& world, const FrontEndStats& stats, double f
     ImGui::Text("frame %llu, time %.1f s, %d step(s) this frame",
                 static_cast<unsigned long long>(world.time.frameCount), world.time.time,
                 stats.stepsLastFrame);
-    ImGui::Text("%d draw calls, %zu instances (%zu culled), %zu shadows", stats.drawCalls,
-                stats.meshInstances, stats.culled, stats.shadows);
+    ImGui::Text("%d draw calls, %zu instances (%zu culled), %zu shadows, dropped %d time(s)", stats.drawCalls,
+                stats.meshInstances, stats.culled, stats.shadows, stats.shadowDrops);
     ImGui::Text("%zu objects seen, %zu particles, %zu glyphs", stats.objectsVisited, stats.particles,
                 stats.glyphs);
     ImGui::Text("%s", desktopCore ? "OpenGL 3.3 core" : "OpenGL ES 3");

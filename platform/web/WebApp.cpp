@@ -207,6 +207,9 @@ void WebApp::RunFrame() {
     FitCanvas();
     const double now = emscripten_get_now();
     const double realSeconds = std::clamp((now - lastTime_) / 1000.0, 0.0, 0.25);
+    // The browser presents after this callback returns, at its own pace: the time between two
+    // animation frames is what the renderer's speed shows as.
+    if (frames_ > 0) front_->FrameShown(now - lastTime_);
     lastTime_ = now;
     front_->Simulate(realSeconds);
     engine::AudioEvents::Of(world_).TakePending(sounds_);

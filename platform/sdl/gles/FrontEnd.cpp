@@ -27,6 +27,7 @@ FrontEnd::~FrontEnd() {
 
 bool FrontEnd::Init(const GlProfile& profile, const FrontEndOptions& options, std::string& error) {
     options_ = options;
+    shadowSwitch_.SetMode(options.shadows);
     fonts_ = std::make_unique<FontLibrary>(options.dataDir);
     const std::string fontPath = options.fontPath.empty() ? DefaultFontPath() : options.fontPath;
     if (!fonts_->OpenDefault(fontPath, error)) return false;
@@ -132,6 +133,10 @@ int FrontEnd::Simulate(double realSeconds) {
     return steps;
 }
 
+void FrontEnd::FrameShown(double renderMs) {
+    shadowSwitch_.Frame(renderMs, drawList_.shadowCasters);
+}
+
 void FrontEnd::Render() {
     if (!initialised_) return;
     const vec2 screen(framebuffer_);
@@ -143,6 +148,7 @@ void FrontEnd::Render() {
     }
     particleTime_ = 0.0f;
     particles_.Sprites(false, sprites_);
+    scene_.SetShadows(shadowSwitch_.On());
     scene_.Draw(drawList_, sprites_, framebuffer_);
 
     batch_.Clear();
@@ -159,6 +165,7 @@ void FrontEnd::Render() {
     stats_.culled = cs.culled;
     stats_.objectsVisited = cs.objectsVisited;
     stats_.shadows = scene_.Stats().shadows;
+    stats_.shadowDrops = shadowSwitch_.Drops();
     stats_.particles = particles_.ParticleCount();
     stats_.glyphs = painter_->Stats().glyphs;
 }

@@ -11,6 +11,7 @@
 #include "platform/sdl/gles/Renderer2D.h"
 #include "platform/sdl/gles/SceneCollector.h"
 #include "platform/sdl/gles/SceneRenderer.h"
+#include "platform/sdl/gles/ShadowSwitch.h"
 #include "platform/sdl/gles/TextureCache.h"
 #include "platform/sdl/gles/UiPainter.h"
 
@@ -31,6 +32,7 @@ struct FrontEndOptions {
     // One simulation step per rendered frame, whatever the clock says: screenshots and
     // benchmarks, which must show the same frame on every machine.
     bool lockstep = false;
+    ShadowMode shadows = ShadowMode::Auto;
     // Called before each step, once the platform's input is in world.input.
     std::function<void()> beforeStep;
 };
@@ -40,7 +42,8 @@ struct FrontEndStats {
     int drawCalls = 0;
     std::size_t meshInstances = 0;
     std::size_t culled = 0;
-    std::size_t shadows = 0;
+    std::size_t shadows = 0; // casters drawn into the shadow map; 0 while shadows are off
+    int shadowDrops = 0;     // how often slow frames have turned shadows off
     std::size_t particles = 0;
     std::size_t glyphs = 0;
     std::size_t objectsVisited = 0;
@@ -78,10 +81,14 @@ public:
     // Runs the fixed steps `realSeconds` pay for (exactly one in lockstep; none while paused).
     int Simulate(double realSeconds);
     void Render();
+    // How long the last frame took to draw and present (ms), from Render to the platform's swap.
+    void FrameShown(double renderMs);
 
     // What the world wants heard: an active, enabled audio listener exists (last rendered frame).
     bool ListenerActive() const { return drawList_.audioListenerActive; }
     const FrontEndStats& Stats() const { return stats_; }
+    void SetShadowMode(ShadowMode mode) { shadowSwitch_.SetMode(mode); }
+    bool ShadowsOn() const { return shadowSwitch_.On(); }
     const FloatingJoystick& Joystick() const { return joystick_; }
     engine::vec2 JoystickValue() const;
 
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<UiPainter> painter_;
     SceneCollector collector_;
     SceneRenderer scene_;
+    ShadowSwitch shadowSwitch_;
     Renderer2D renderer2D_;
     ParticleSimulator particles_;
     DrawList drawList_;

@@ -524,7 +524,7 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     for (const ModelBatch& batch : list.models)
         modelMeshes.push_back(MeshOf(batch.model));
 
-    const bool shadows = shadowsReady_ && list.shadowCasters > 0;
+    const bool shadows = shadowsWanted_ && shadowsReady_ && list.shadowCasters > 0;
     // The map is redrawn every other frame: drawing every caster a second time costs as much as
     // the view itself on a software rasteriser, and a shadow one frame behind its thing is not
     // seen. The lit pass reads the map with the light's view it was drawn with.

@@ -40,6 +40,8 @@ public:
     void Draw(const DrawList& list, const std::vector<ParticleSprite>& particles,
               const glm::ivec2& framebufferSize);
     const SceneRenderStats& Stats() const { return stats_; }
+    // Off: the scene is drawn unshadowed (the map is not drawn, nor looked up).
+    void SetShadows(bool on) { shadowsWanted_ = on; }
 
 private:
     struct GpuMesh {
@@ -95,6 +97,7 @@ private:
     GLuint shadowFramebuffer_ = 0;
     GLuint shadowTexture_ = 0;
     bool shadowsReady_ = false;
+    bool shadowsWanted_ = true;
     static constexpr int kShadowMapInterval = 2; // frames
     bool shadowMapFresh_ = false; // drawn on a recent frame, with shadowViewProjection_
     int framesSinceShadowMap_ = 0;

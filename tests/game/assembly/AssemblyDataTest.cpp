@@ -102,6 +102,50 @@ TEST_P(AssemblyData, EveryStageOfTheModelHasPiecesOfItsOwn) {
     EXPECT_GE(paint->BubbleJigglyParticleEffect->Owner().ChildCount(), 2);
 }
 
+// Every visible thing of a car is one of the car models' pieces, never a bare primitive.
+void ExpectModelsOnly(const SceneObject& o, const std::string& where) {
+    if (const auto* r = o.GetComponent<engine::MeshRenderer>()) {
+        EXPECT_EQ(r->mesh, engine::MeshKind::Named) << where << o.name;
+        EXPECT_TRUE(r->model) << where << o.name << " has no model";
+    }
+    for (int i = 0; i < o.ChildCount(); ++i)
+        ExpectModelsOnly(*o.GetChild(i), where + o.name + "/");
+}
+
+TEST_P(AssemblyData, PiecesAreModelsAndLandTheWayTheyStand) {
+    std::vector<engine::LoadError> errors;
+    SceneObject* car = world.Assets().LoadTemplate(GetParam(), errors);
+    ASSERT_TRUE(car) << engine::JoinErrors(errors);
+    ExpectModelsOnly(*car, "");
+    auto* build = car->GetComponent<CarController>();
+    ASSERT_TRUE(build);
+    // A fitted piece flies home turning to no rotation of its own: one that needed a turn to
+    // look right (a wheel on its side) would land wrong.
+    for (const auto* list : {&build->bodyWorkObjects, &build->glassObjects, &build->tireObjects})
+        for (const Ref<SceneObject>& piece : *list) {
+            ASSERT_TRUE(piece);
+            EXPECT_LT(glm::length(piece->LocalEulerAngles()), 1e-3f) << piece->name;
+        }
+    // The wheels stand on the floor under the car.
+    for (const Ref<SceneObject>& wheel : build->tireObjects)
+        EXPECT_NEAR(wheel->LocalPosition().y, wheel->LocalScale().y * 0.5f, 1e-3f) << wheel->name;
+}
+
+TEST(AssemblyDemoCars, AreDrawnWithTheCarModelsPieces) {
+    Events::Clear();
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    engine::World world;
+    world.log.enabled = false;
+    world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
+    for (const char* file : {"templates/demo_car_1.json", "templates/demo_car_2.json", "templates/demo_car_3.json"}) {
+        std::vector<engine::LoadError> errors;
+        SceneObject* car = world.Assets().LoadTemplate(file, errors);
+        ASSERT_TRUE(car) << file << ": " << engine::JoinErrors(errors);
+        ExpectModelsOnly(*car, std::string(file) + ": ");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, AssemblyData,
                          ::testing::Values("templates/car_1.json", "templates/car_2.json",
                                            "templates/car_3.json"),

@@ -1,3 +1,4 @@
+#include "game/presentation/WheelRoller.h"
 #include "tests/game/production/ProductionFixture.h"
 
 #include <set>
@@ -148,4 +149,30 @@ TEST_F(TruckDeliveries, ATruckWithoutItsPackageSaysSoOnceAndStaysReady) {
     Seconds(2.0f);
     EXPECT_FALSE(p.truck->isTruckAlreadyMoving);
     EXPECT_EQ(p.truck->createdPackageCount, 0);
+}
+
+// The shipped material place: its truck's wheels roll with it as it drives out and back.
+TEST_F(TruckDeliveries, TheShippedTrucksWheelsTurnWhileItDrives) {
+    std::vector<engine::LoadError> errors;
+    SceneObject* prefab = world.Assets().LoadTemplate("templates/material_place.json", errors);
+    ASSERT_TRUE(prefab) << engine::JoinErrors(errors);
+    SceneObject& place = world.Instantiate(*prefab, vec3(0.0f), engine::kIdentityRotation, nullptr);
+    SceneObject* truck = place.Find("Truck");
+    ASSERT_TRUE(truck);
+    auto* roller = truck->GetComponent<WheelRoller>();
+    ASSERT_TRUE(roller);
+    ASSERT_EQ(roller->wheels.size(), 4u);
+    for (const auto& wheel : roller->wheels)
+        ASSERT_TRUE(wheel && wheel->Parent() == truck);
+    SceneObject& wheel = *roller->wheels[0];
+    const engine::quat parked = wheel.LocalRotation();
+    const vec3 home = truck->Position();
+
+    // Out at the first check (1 s), a second's drive; halfway there the wheels have turned.
+    Seconds(1.5f);
+    EXPECT_GT(truck->Position().x, home.x + 0.5f);
+    EXPECT_LT(std::abs(glm::dot(wheel.LocalRotation(), parked)), 0.999f) << "the wheels stand still";
+    Seconds(1.0f);
+    EXPECT_NEAR(truck->Position().x, home.x + TruckController::kDriveDistance, 1e-3f);
+    EXPECT_NEAR(std::abs(roller->rolled), TruckController::kDriveDistance, 1e-3f);
 }

@@ -107,9 +107,18 @@ TEST_F(ParkingTest, ASoldCarFreesItsPlaceDrivesOffAndIsRemoved) {
     ASSERT_TRUE(RunUntil([&] { return !customer; }, 5.0f)) << "the buyer is removed at the entry point";
     ASSERT_TRUE(carRef);
     EXPECT_TRUE(car.isLeaving);
+    // The buyer drives off at the wheel: a copy of its figure sits in the car, legs folded.
+    SceneObject* rider = car.Owner().Find("Rider");
+    ASSERT_TRUE(rider) << "nobody at the wheel";
+    ASSERT_TRUE(rider->GetComponent<engine::Animator>());
+    EXPECT_EQ(rider->GetComponent<engine::Animator>()->CurrentStateName(), "Drive");
+    const vec3 seatedAt = car.Owner().InverseTransformPoint(rider->Position());
     for (const auto& w : car.carController->tireObjects) EXPECT_TRUE(w->GetComponent<RotateAround>()->IsEnabled());
     Seconds(11.5f);
     EXPECT_TRUE(carRef);
+    ASSERT_EQ(car.Owner().Find("Rider"), rider);
+    EXPECT_LT(glm::distance(car.Owner().InverseTransformPoint(rider->Position()), seatedAt), 1e-3f)
+        << "the rider rides with the car";
     Seconds(0.7f);
     EXPECT_FALSE(carRef) << "removed 12 s after it set off";
 }

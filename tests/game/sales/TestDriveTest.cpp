@@ -77,6 +77,13 @@ TEST_F(TestDriveTest, OneDriveTakesSevenAndAHalfSecondsAndLetsTheCustomerBuy) {
     EXPECT_EQ(c.playerFollowingPosion.Get(), place->drivingCar.Get());
     ASSERT_TRUE(RunUntil([&] { return !c.Owner().ActiveSelf(); }, 2.0f));
     EXPECT_NEAR(world.time.time - start, 3.0, 0.02);
+    // The customer rides as a seated copy of its figure in the demonstration car.
+    ASSERT_TRUE(place->drivingCar);
+    SceneObject* rider = place->drivingCar->Find("Rider");
+    ASSERT_TRUE(rider) << "nobody at the wheel";
+    Frames(1);
+    EXPECT_EQ(rider->GetComponent<engine::Animator>()->CurrentStateName(), "Drive");
+    EXPECT_TRUE(rider->ActiveInHierarchy());
     EXPECT_FALSE(c.canCustomerBuyTestCar) << "no sale before the drive ends";
     ASSERT_TRUE(RunUntil([&] { return !place->isTestDriveStart; }, 5.0f));
     EXPECT_NEAR(world.time.time - start, 7.5, 0.02);

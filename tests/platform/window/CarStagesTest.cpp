@@ -100,6 +100,7 @@ TEST_P(CarStagesTest, EveryStageChangesThePictureOfTheCar) {
     options.window.quiet = true;
     options.lockstep = true;
     options.audio = false;
+    options.shadows = platform::ShadowMode::Always;
     std::string error;
     ASSERT_TRUE(app.Open(options, error)) << error;
 
