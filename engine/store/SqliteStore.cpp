@@ -593,6 +593,12 @@ SqliteStore::Outcome SqliteStore::ReadRows(std::string* why, bool keepInvalidTex
                 continue;
             }
         }
+        // The primary key makes every key unique, but a damaged table can hold one twice, and SQLite's
+        // quick check does not look: which value is the player's cannot be told.
+        if (values_.count(key) != 0) {
+            *why = "is damaged (it holds the key \"" + EscapedBytes(key) + "\" twice)";
+            return Outcome::Unreadable;
+        }
         values_.emplace_hint(values_.end(), std::move(key), Slot{std::move(value), false});
         ++liveKeys_;
     }

@@ -771,4 +771,33 @@ TEST_F(SqliteStoreTest, ReadFileGivesTheDamageOfASaveOnOneLine) {
     EXPECT_EQ(why.find('\r'), std::string::npos) << why;
 }
 
+// A damaged table holding one key twice passed SQLite's quick check: the store kept one value
+// of the two, silently, and counted both. It is damage, moved aside like any other.
+TEST_F(SqliteStoreTest, AKeyHeldTwiceIsDamage) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    MakeStore(path, 1);
+    // A key of (key, value) lays its rows out as the store's table does; renaming the schema to
+    // the store's own makes a table whose key is not unique.
+    Exec(path, "DROP TABLE progress; "
+               "CREATE TABLE progress(key TEXT NOT NULL, value, PRIMARY KEY(key, value)) WITHOUT ROWID; "
+               "INSERT INTO progress VALUES ('Money', 10), ('Money', 99999), ('Level', 2); "
+               "PRAGMA writable_schema = ON; "
+               "UPDATE sqlite_master SET sql = 'CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value) "
+               "WITHOUT ROWID' WHERE name = 'progress'; "
+               "PRAGMA writable_schema = OFF;");
+
+    std::vector<std::pair<std::string, store_detail::Value>> entries;
+    std::string why;
+    EXPECT_FALSE(SqliteStore::ReadFile(path.string(), entries, &why));
+    EXPECT_NE(why.find("holds the key \"Money\" twice"), std::string::npos) << why;
+
+    std::string message;
+    auto store = SqliteStore::Open(path.string(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_NE(message.find("holds the key \"Money\" twice"), std::string::npos) << message;
+    EXPECT_NE(MovedPath(message), "") << message;
+    EXPECT_EQ(store->KeyCount(), 0u);
+    EXPECT_TRUE(store->Keys().empty());
+}
+
 }  // namespace engine
