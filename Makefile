@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench deps build-dev build-ci build-release web serve format tidy clean
+.PHONY: play test bench fuzz deps build-dev build-ci build-release web serve format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -48,6 +48,15 @@ test: deps
 bench: build-release
 	@bash scripts/bench.sh build/release
 
+# The readers of outside input under libFuzzer (clang, ASan, UBSan; build/fuzz): every target runs
+# FUZZ_SECONDS (default 120), three at a time. Crashes land in build/fuzz/crashes/<target>.
+FUZZ_SECONDS ?= 120
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
@@ -57,3 +66,15 @@ tidy: build-dev
 
 clean:
 	@rm -rf build
+
+# Reliability runs longer than CI's (tests labelled reliability), on the ci build (sanitizers on):
+# KILLS crash-test kills (make soak), CORRUPT_SAVES broken saves (make fuzz).
+KILLS ?= 200
+CORRUPT_SAVES ?= 1000
+.PHONY: crash-test corrupt-saves soak fuzz
+crash-test: build-ci
+	@bash scripts/crash-test.sh build/ci $(KILLS)
+corrupt-saves: build-ci
+	@bash scripts/corrupt-saves.sh build/ci $(CORRUPT_SAVES)
+soak: crash-test
+fuzz: corrupt-saves

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, runs or tests with.
-# Checks with dpkg first, so a machine that has everything never touches the network.
+# `--fuzz` adds what the fuzz targets build with. Checks with dpkg first, so a machine that has
+# everything never touches the network.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     emscripten binaryen nodejs chromium python3
 )
+# The fuzz targets (make fuzz) need clang (clang++, Debian's clang 14) and its runtime libraries
+# (libFuzzer, the sanitizers); only that command asks for them.
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 # npm comes with some builds of node (the image's own); Debian's node needs its package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/World.h"
+#include "engine/core/Math.h"
 
 namespace autopilot {
 namespace {
@@ -30,12 +31,58 @@ std::vector<engine::NavBox> ZonesToAvoid(const SceneView& view, const std::strin
     return boxes;
 }
 
-// Standing well inside the errand's zone (or at its point, for a zone without a box).
-bool InZone(const engine::vec3& p, const Spot& s) {
+// Standing well inside the errand's zone (or at its point, for a zone without a box, or one
+// the errand wants reached closely).
+bool InZone(const engine::vec3& p, const Errand& e) {
+    const Spot& s = e.spot;
     const float dx = std::abs(p.x - s.position.x);
     const float dz = std::abs(p.z - s.position.z);
+    if (e.reach > 0.0f) return dx * dx + dz * dz < e.reach * e.reach;
     if (s.halfSize.x <= 0.0f) return dx * dx + dz * dz < 0.4f * 0.4f;
     return dx < std::max(s.halfSize.x - 0.5f, 0.3f) && dz < std::max(s.halfSize.y - 0.5f, 0.3f);
+}
+
+bool InsideAny(const SceneView& view, const engine::vec3& p, float margin) {
+    auto inside = [&](const Spot& s) {
+        return std::abs(p.x - s.position.x) < s.halfSize.x + margin && std::abs(p.z - s.position.z) < s.halfSize.y + margin;
+    };
+    for (const MaterialPile& m : view.materials)
+        if (inside(m.spot)) return true;
+    for (const Press& pr : view.presses)
+        if (inside(pr.input) || inside(pr.output)) return true;
+    for (const Car& c : view.cars)
+        if (inside(c.spot)) return true;
+    for (const Offer& o : view.offers)
+        if (inside(o.spot)) return true;
+    for (const UpgradeStation& u : view.upgrades)
+        if (inside(u.spot)) return true;
+    for (const MoneyPile& m : view.moneyPiles)
+        if (inside(m.spot)) return true;
+    if (view.desk && inside(view.desk->spot)) return true;
+    return view.trash && inside(*view.trash);
+}
+
+// A point just outside the errand's zone, on floor that no other zone covers (so that stepping
+// out and back touches nothing else): straight out from the zone's middle first, then north,
+// south, east and west.
+engine::vec3 ExitPoint(const SceneView& view, const Errand& e, const Walker& walker) {
+    const Spot& s = e.spot;
+    const engine::vec2 away(view.player.x - s.position.x, view.player.z - s.position.z);
+    std::vector<engine::vec2> ways;
+    if (glm::length(away) > 0.05f) ways.push_back(glm::normalize(away));
+    for (const engine::vec2 w : {engine::vec2(0, 1), engine::vec2(0, -1), engine::vec2(1, 0), engine::vec2(-1, 0)})
+        ways.push_back(w);
+    const engine::vec2 half = glm::max(s.halfSize, engine::vec2(0.4f));
+    engine::vec3 first{0.0f};
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        const engine::vec2 w = ways[i];
+        // Out of the box along w, with a stride for the player's own width.
+        const float reach = std::min(w.x != 0.0f ? half.x / std::abs(w.x) : 1e9f, w.y != 0.0f ? half.y / std::abs(w.y) : 1e9f);
+        const engine::vec3 p(s.position.x + w.x * (reach + 1.0f), s.position.y, s.position.z + w.y * (reach + 1.0f));
+        if (i == 0) first = p;
+        if (walker.Walkable(p) && !InsideAny(view, p, 0.5f)) return p;
+    }
+    return first;
 }
 
 }  // namespace
@@ -74,6 +121,30 @@ void Autopilot::Tap(const SceneView& view, AutopilotInput& input) {
 }
 
 AutopilotInput Autopilot::Decide(const engine::World& world) {
+    if (world.time.frameCount % kThinkEvery != 0) {
+        AutopilotInput input;
+        input.joystick = held_;
+        return input;
+    }
+    AutopilotInput input = Think(world);
+    held_ = input.joystick;
+    return input;
+}
+
+void Autopilot::NoteIdleness(const SceneView& view, const std::vector<Errand>& offered) {
+    const bool busy = std::any_of(offered.begin(), offered.end(), [](const Errand& e) { return e.job != Job::Guide; });
+    if (busy) {
+        idleSince_ = view.time;
+        inDeadEnd_ = false;
+        return;
+    }
+    if (!inDeadEnd_ && view.time - idleSince_ >= kDeadEndTime) {
+        inDeadEnd_ = true;
+        deadEnds_.push_back(idleSince_);
+    }
+}
+
+AutopilotInput Autopilot::Think(const engine::World& world) {
     AutopilotInput input;
     const SceneView view = See(world);
     if (SceneChanged(view)) lastChange_ = view.time;
@@ -84,6 +155,7 @@ AutopilotInput Autopilot::Decide(const engine::World& world) {
     }
 
     const std::vector<Errand> offered = OfferedErrands(view, current_ ? &*current_ : nullptr);
+    NoteIdleness(view, offered);
     const Errand* next = Choose(view, offered, current_ ? &*current_ : nullptr);
     if (!next) {
         current_.reset();
@@ -98,25 +170,29 @@ AutopilotInput Autopilot::Decide(const engine::World& world) {
     }
     current_ = *next;
 
-    if (view.time < stepOutUntil_) {
-        input.joystick = stepOut_;
-        return input;
+    // Stepping out of a zone to enter it again: walk to the point outside, then come back.
+    if (exit_) {
+        const bool there = glm::length(engine::vec2(view.player.x - exit_->x, view.player.z - exit_->z)) < 0.4f;
+        if (!there && view.time < exitUntil_) {
+            input.joystick = walker_.Steer(world, view.player, *exit_, ZonesToAvoid(view, ""));
+            return input;
+        }
+        exit_.reset();
+        walker_.Reset();
     }
-    if (InZone(view.player, current_->spot)) {
+    if (InZone(view.player, *current_)) {
         if (arrivedSince_ < 0.0) arrivedSince_ = view.time;
         walker_.Hold(view.player, view.time);
         Tap(view, input);
         // A zone acts on entering: standing in it while nothing happens, step out and come back.
         const double idle = view.time - std::max(lastChange_, arrivedSince_);
         if (idle >= kIdleInZone && input.clicks.empty()) {
-            const engine::vec2 away(view.player.x - current_->spot.position.x, view.player.z - current_->spot.position.z);
-            const float length = glm::length(away);
-            stepOut_ = length > 0.05f ? away / length : engine::vec2(0.0f, -1.0f);
-            stepOutUntil_ = view.time + kStepOutTime + current_->spot.halfSize.y / 3.0;
+            exit_ = ExitPoint(view, *current_, walker_);
+            exitUntil_ = view.time + kStepOutTime;
             arrivedSince_ = -1.0;
             lastChange_ = view.time;
             walker_.Reset();
-            input.joystick = stepOut_;
+            input.joystick = walker_.Steer(world, view.player, *exit_, ZonesToAvoid(view, ""));
         }
         return input;
     }

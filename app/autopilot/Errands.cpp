@@ -14,6 +14,8 @@ constexpr int kKeepBonus = 15;
 constexpr int kKeepLoading = 60;
 // The tutorial's target within this distance counts as the errand's place.
 constexpr float kGuideReach = 1.6f;
+// Finished parts on a press's output pile that are stock enough: its input is not topped up.
+constexpr int kEnoughParts = 8;
 
 float FlatDistance(const engine::vec3& a, const engine::vec3& b) {
     return glm::length(engine::vec2(a.x - b.x, a.z - b.z));
@@ -28,11 +30,6 @@ int Carried(const SceneView& view, bool raw, int level) {
 bool CarTakes(const SceneView& view, int level) {
     return std::any_of(view.cars.begin(), view.cars.end(),
                        [&](const Car& c) { return c.takesParts && c.partLevel == level; });
-}
-// A car on a rail that will want parts of `level` after its present stage.
-bool CarWillTake(const SceneView& view, int level) {
-    return std::any_of(view.cars.begin(), view.cars.end(),
-                       [&](const Car& c) { return c.takesParts && c.partLevel < level; });
 }
 
 // Parts of `level` the cars open for them still miss.
@@ -63,10 +60,12 @@ void FeedPress(const SceneView& view, const Errand*, std::vector<Errand>& out) {
             out.push_back({Job::FeedPress, press.input, 90, press.level});
 }
 
-// A built car waits at the paint place for its colour.
+// A built car waits at the paint place for its colour (and holds up the rail behind it).
 void Paint(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     for (const Car& car : view.cars)
-        if (car.waitsForPaint) out.push_back({Job::Paint, car.spot, 85, -1});
+        // Right at the car: beside it stands the next car on the rail, whose zone the player
+        // should have left for good (leaving any car's zone closes the colour panel).
+        if (car.waitsForPaint) out.push_back({Job::Paint, car.spot, 95, -1, 0.35f});
 }
 
 // Customers queue at the desk and nobody works it.
@@ -75,12 +74,13 @@ void Serve(const SceneView& view, const Errand*, std::vector<Errand>& out) {
         out.push_back({Job::Serve, view.desk->spot, 80, -1});
 }
 
-// The cheapest zone the money pays for.
+// The cheapest zone the money pays for: a short walk that makes the factory grow, so it comes
+// before all but handing over what the stack carries.
 void Buy(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     const Offer* best = nullptr;
     for (const Offer& offer : view.offers)
         if (offer.price > 0 && offer.price <= view.money && (!best || offer.price < best->price)) best = &offer;
-    if (best) out.push_back({Job::Buy, best->spot, 75, -1});
+    if (best) out.push_back({Job::Buy, best->spot, 97, -1});
 }
 
 // Bills lie on a pile.
@@ -89,29 +89,28 @@ void CollectMoney(const SceneView& view, const Errand*, std::vector<Errand>& out
         if (pile.bills > 0) out.push_back({Job::CollectMoney, pile.spot, 70 + std::min(pile.bills, 10), -1});
 }
 
-// Finished parts a car wants now (or after its present stage) wait on a press's output pile.
+// Finished parts a car open for them still misses wait on a press's output pile. Only what the
+// cars miss is fetched: with a small stack, parts carried for later crowd out everything else.
 void TakeParts(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     if (view.StackFull()) return;
-    for (const Press& press : view.presses) {
-        if (press.outputCount == 0) continue;
-        if (CarTakes(view, press.level) && Carried(view, false, press.level) < PartsWanted(view, press.level))
-            out.push_back({Job::TakeParts, press.output, 60 + std::min(press.outputCount, 10), press.level});
-        else if (CarWillTake(view, press.level) && press.outputCount >= 3)
-            out.push_back({Job::TakeParts, press.output, 40 + std::min(press.outputCount, 10), press.level});
-    }
+    for (const Press& press : view.presses)
+        if (press.outputCount > 0 && CarTakes(view, press.level) &&
+            Carried(view, false, press.level) < PartsWanted(view, press.level))
+            out.push_back({Job::TakeParts, press.output, 85 + std::min(press.outputCount, 10), press.level});
 }
 
-// Raw material for the press that is lowest on input, from a pile of its kind.
+// Raw material for the press that is lowest on input, from a pile of its kind; the more so when
+// a car waits for that press's parts, the less so the more finished parts already wait.
 void FetchMaterial(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     if (view.StackFull()) return;
     for (const MaterialPile& pile : view.materials) {
         if (pile.count == 0) continue;
         for (const Press& press : view.presses) {
-            if (press.level != pile.rawLevel || press.inputMax <= 0) continue;
+            if (press.level != pile.rawLevel || press.inputMax <= 0 || press.outputCount >= kEnoughParts) continue;
             const int wanted = press.inputMax - press.inputCount - Carried(view, true, press.level);
             if (wanted <= 0) continue;
-            int use = 50 + 20 * wanted / press.inputMax - std::min(press.outputCount, 10);
-            if (CarTakes(view, press.level)) use += 10;
+            int use = 40 + 20 * wanted / press.inputMax - 2 * press.outputCount;
+            if (CarTakes(view, press.level)) use += 15;
             out.push_back({Job::FetchMaterial, pile.spot, use, press.level});
         }
     }
@@ -127,7 +126,7 @@ void Upgrade(const SceneView& view, const Errand*, std::vector<Errand>& out) {
             if (cheapestOffer != std::numeric_limits<int>::max() &&
                 static_cast<long long>(view.money) - choice.price < cheapestOffer)
                 continue;
-            out.push_back({Job::Upgrade, station.spot, 40, -1});
+            out.push_back({Job::Upgrade, station.spot, 96, -1});
             break;
         }
 }

@@ -18,6 +18,8 @@ struct Errand {
     Spot spot;
     int usefulness = 0;
     int level = -1;  // the item level it is about, where it is about one
+    // How close to the spot's middle to stand; 0: anywhere well inside its zone.
+    float reach = 0.0f;
 };
 
 // The table of jobs: each looks at the scene and offers the errands it sees, with their

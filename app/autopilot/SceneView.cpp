@@ -1,5 +1,7 @@
 #include "app/autopilot/SceneView.h"
 
+#include "app/autopilot/Components.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -14,6 +16,9 @@
 #include "game/core/UIManager.h"
 #include "game/core/UISecondManager.h"
 #include "game/economy/BuyAITrigger.h"
+#include "game/economy/BuyExtraCarriage.h"
+#include "game/economy/BuyMachines.h"
+#include "game/economy/BuyPlaceTrigger.h"
 #include "game/economy/BuyZone.h"
 #include "game/economy/MoneyManager.h"
 #include "game/extras/LinePositions.h"
@@ -34,15 +39,41 @@ namespace {
 
 using engine::SceneObject;
 
-// Every component of a type on an active object, roots in order, each depth-first.
-template <class T>
-std::vector<T*> All(const engine::World& world) {
-    std::vector<T*> out;
-    for (SceneObject* root : world.Roots())
-        if (root->ActiveInHierarchy()) root->GetComponentsInChildren<T>(out);
-    std::erase_if(out, [](const T* c) { return !c->IsActiveAndEnabled(); });
-    return out;
-}
+// The components the autopilot looks at, gathered in one walk.
+struct Catalogue {
+    std::vector<const Managers::UIManager*> managers;
+    std::vector<const PlayerStackController*> stacks;
+    std::vector<const MaterialPlaceController*> places;
+    std::vector<const MachineController*> machines;
+    std::vector<const TrashCanController*> bins;
+    std::vector<const CarController*> cars;
+    std::vector<const UISecondManager*> hubs;
+    std::vector<const CashDeskController*> desks;
+    std::vector<const MoneyManager*> piles;
+    std::vector<const BuyZone*> zones;
+    std::vector<const UpgradeCharacterSystem*> desksOfUpgrades;
+    std::vector<const MachineUpgradeUIOpener*> stations;
+    std::vector<const LinePositions*> lines;
+
+    explicit Catalogue(const engine::World& world) {
+        ForEachComponent(world, false, [this](const engine::Component& c) {
+            if (auto* t = As<Managers::UIManager>(c)) managers.push_back(t);
+            else if (auto* t = As<PlayerStackController>(c)) stacks.push_back(t);
+            else if (auto* t = As<MaterialPlaceController>(c)) places.push_back(t);
+            else if (auto* t = As<MachineController>(c)) machines.push_back(t);
+            else if (auto* t = As<TrashCanController>(c)) bins.push_back(t);
+            else if (auto* t = As<CarController>(c)) cars.push_back(t);
+            else if (auto* t = As<UISecondManager>(c)) hubs.push_back(t);
+            else if (auto* t = As<CashDeskController>(c)) desks.push_back(t);
+            else if (auto* t = As<MoneyManager>(c)) piles.push_back(t);
+            else if (auto* t = AsOneOf<BuyZone, BuyMachines, BuyPlaceTrigger, BuyAITrigger, BuyExtraCarriage>(c))
+                zones.push_back(t);
+            else if (auto* t = As<UpgradeCharacterSystem>(c)) desksOfUpgrades.push_back(t);
+            else if (auto* t = As<MachineUpgradeUIOpener>(c)) stations.push_back(t);
+            else if (auto* t = As<LinePositions>(c)) lines.push_back(t);
+        });
+    }
+};
 
 // The zone of an object: its trigger box on the floor, or where it stands.
 Spot SpotOf(const SceneObject& object) {
@@ -85,8 +116,8 @@ UpgradeStation::Choice ChoiceOf(const engine::Text* price) {
     return c;
 }
 
-void SeePlayer(const engine::World& world, SceneView& view) {
-    const auto stacks = All<PlayerStackController>(world);
+void SeePlayer(const Catalogue& seen, SceneView& view) {
+    const auto& stacks = seen.stacks;
     if (stacks.empty()) return;
     const PlayerStackController& stack = *stacks.front();
     view.playing = true;
@@ -103,8 +134,8 @@ void SeePlayer(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeProduction(const engine::World& world, SceneView& view) {
-    for (const MaterialPlaceController* place : All<MaterialPlaceController>(world)) {
+void SeeProduction(const Catalogue& seen, SceneView& view) {
+    for (const MaterialPlaceController* place : seen.places) {
         MaterialPile pile;
         pile.spot = SpotOf(place->Owner());
         pile.count = static_cast<int>(place->singleMaterial.size());
@@ -116,7 +147,7 @@ void SeeProduction(const engine::World& world, SceneView& view) {
                 }
         view.materials.push_back(pile);
     }
-    for (const MachineController* machine : All<MachineController>(world)) {
+    for (const MachineController* machine : seen.machines) {
         const AddMaterialToMachine* in = machine->_addMaterialToMachine.Get();
         const GetMaterialFromMachine* out = machine->_getMaterialFromMachine.Get();
         if (!in || !out || !in->IsActiveAndEnabled()) continue;
@@ -130,11 +161,11 @@ void SeeProduction(const engine::World& world, SceneView& view) {
         p.outputCount = static_cast<int>(out->singleMaterial.size());
         view.presses.push_back(p);
     }
-    if (const auto bins = All<TrashCanController>(world); !bins.empty()) view.trash = SpotOf(bins.front()->Owner());
+    if (!seen.bins.empty()) view.trash = SpotOf(seen.bins.front()->Owner());
 }
 
-void SeeCars(const engine::World& world, SceneView& view) {
-    for (const CarController* car : All<CarController>(world)) {
+void SeeCars(const Catalogue& seen, SceneView& view) {
+    for (const CarController* car : seen.cars) {
         if (!car->railController) continue;
         const auto* trigger = car->Owner().GetComponent<engine::BoxCollider>();
         const bool open = trigger && trigger->isTrigger && trigger->IsActiveAndEnabled();
@@ -156,8 +187,8 @@ void SeeCars(const engine::World& world, SceneView& view) {
         }
         if (c.takesParts || c.waitsForPaint) view.cars.push_back(c);
     }
-    if (const auto hubs = All<UISecondManager>(world); !hubs.empty()) {
-        const SceneObject* panel = hubs.front()->paintOptionsUI.Get();
+    if (!seen.hubs.empty()) {
+        const SceneObject* panel = seen.hubs.front()->paintOptionsUI.Get();
         if (Shown(panel))
             for (const SceneObject* child : panel->Children())
                 if (const auto* b = child->GetComponent<engine::Button>(); b && b->CanBeClicked())
@@ -165,9 +196,9 @@ void SeeCars(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeSales(const engine::World& world, SceneView& view) {
-    if (const auto desks = All<CashDeskController>(world); !desks.empty()) {
-        const CashDeskController& d = *desks.front();
+void SeeSales(const Catalogue& seen, SceneView& view) {
+    if (!seen.desks.empty()) {
+        const CashDeskController& d = *seen.desks.front();
         Desk desk;
         desk.spot = SpotOf(d.Owner());
         desk.hasCashier = d._isAiBuyed;
@@ -177,7 +208,7 @@ void SeeSales(const engine::World& world, SceneView& view) {
                     ++desk.waitingCustomers;
         view.desk = desk;
     }
-    for (const MoneyManager* pile : All<MoneyManager>(world)) {
+    for (const MoneyManager* pile : seen.piles) {
         MoneyPile p;
         p.spot = SpotOf(pile->Owner());
         p.bills = static_cast<int>(pile->moneyList.size());
@@ -185,8 +216,8 @@ void SeeSales(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeShop(const engine::World& world, SceneView& view) {
-    for (const BuyZone* zone : All<BuyZone>(world)) {
+void SeeShop(const Catalogue& seen, SceneView& view) {
+    for (const BuyZone* zone : seen.zones) {
         if (zone->phase == BuyZone::Phase::bought) continue;
         const auto* trigger = zone->Owner().GetComponent<engine::BoxCollider>();
         if (!trigger || !trigger->IsActiveAndEnabled()) continue;
@@ -198,7 +229,7 @@ void SeeShop(const engine::World& world, SceneView& view) {
         o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
         view.offers.push_back(o);
     }
-    for (const UpgradeCharacterSystem* desk : All<UpgradeCharacterSystem>(world)) {
+    for (const UpgradeCharacterSystem* desk : seen.desksOfUpgrades) {
         UpgradeStation s;
         s.spot = SpotOf(desk->Owner());
         s.panelOpen = Shown(desk->uiOpen.Get());
@@ -206,7 +237,7 @@ void SeeShop(const engine::World& world, SceneView& view) {
             if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
         view.upgrades.push_back(s);
     }
-    for (const MachineUpgradeUIOpener* station : All<MachineUpgradeUIOpener>(world)) {
+    for (const MachineUpgradeUIOpener* station : seen.stations) {
         UpgradeStation s;
         s.spot = SpotOf(station->Owner());
         s.panelOpen = Shown(station->uiSection.Get());
@@ -216,8 +247,8 @@ void SeeShop(const engine::World& world, SceneView& view) {
     }
 }
 
-void SeeGuide(const engine::World& world, SceneView& view) {
-    const auto lines = All<LinePositions>(world);
+void SeeGuide(const Catalogue& seen, SceneView& view) {
+    const auto& lines = seen.lines;
     if (lines.empty()) return;
     if (const SceneObject* target = lines.front()->pos1.Get()) view.guide = SpotOf(*target);
 }
@@ -227,15 +258,16 @@ void SeeGuide(const engine::World& world, SceneView& view) {
 SceneView See(const engine::World& world) {
     SceneView view;
     view.time = world.time.time;
-    for (const Managers::UIManager* manager : All<Managers::UIManager>(world))
+    const Catalogue seen(world);
+    for (const Managers::UIManager* manager : seen.managers)
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
-    SeePlayer(world, view);
+    SeePlayer(seen, view);
     if (!view.playing) return view;
-    SeeProduction(world, view);
-    SeeCars(world, view);
-    SeeSales(world, view);
-    SeeShop(world, view);
-    SeeGuide(world, view);
+    SeeProduction(seen, view);
+    SeeCars(seen, view);
+    SeeSales(seen, view);
+    SeeShop(seen, view);
+    SeeGuide(seen, view);
     return view;
 }
 

@@ -34,6 +34,9 @@ public:
     // Stands still this frame: the clock of headway starts again when walking resumes.
     void Hold(const engine::vec3& at, double now);
 
+    // Whether the floor at p is open, as far as the last plan saw (true before any plan).
+    bool Walkable(const engine::vec3& p) const { return !hasGrid_ || grid_.IsWalkable(p); }
+
     // The corners still ahead (for tests and a reader of the plan).
     const std::vector<engine::vec3>& Corners() const { return corners_; }
     int Replans() const { return replans_; }

@@ -2,9 +2,17 @@
 
 #include "AudioLog.h"
 #include "HeadlessReport.h"
+#include "InputRouter.h"
+#include "RecordReplay.h"
 #include "ScriptedInput.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +27,7 @@
 #include "engine/data/WorldDump.h"
 #include "engine/data/WorldHash.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/store/StoreDigest.h"
 #include "game/core/Events.h"
 #include "game/GameTypes.h"
 #include "platform/sdl/Window.h"
@@ -31,6 +40,30 @@ void OnStopSignal(int) { stopRequested.store(true); }
 
 constexpr float kFrameTime = 1.0f / 60.0f;
 
+// One line per event, each a single write() so that a reader sees whole lines even when this process
+// is killed mid-frame: "open F D" for the save as opened, "begin F D" just before frame F of the save
+// is written with contents of digest D, "done F" once it is durable.
+void CommitLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::fprintf(stderr, "factory: cannot write the commit log (%s)\n", std::strerror(errno));
+        std::_Exit(3);
+    }
+}
+
+void WatchCommits(engine::SqliteStore& store, int fd) {
+    auto hex = [](std::uint64_t digest) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+        return std::string(text);
+    };
+    CommitLine(fd, "open " + std::to_string(store.LastCommittedFrame()) + " " + hex(engine::StoreDigest(store)));
+    store.SetCommitWatch([&store, fd, hex](std::int64_t frame, bool done) {
+        if (done) CommitLine(fd, "done " + std::to_string(frame));
+        else CommitLine(fd, "begin " + std::to_string(frame) + " " + hex(engine::StoreDigest(store)));
+    });
+}
+
 long FramesToRun(const Options& options) {
     if (options.frames) return *options.frames;
     if (options.seconds) return static_cast<long>(*options.seconds * 60.0 + 0.5);
@@ -39,7 +72,10 @@ long FramesToRun(const Options& options) {
 
 }  // namespace
 
-int RunGame(const Options& options) {
+int RunGame(const Options& given) {
+    Options options = given;
+    RecordReplay recordReplay;
+    if (const int status = recordReplay.Prepare(options); status != 0) return status;
     engine::RegisterEngineTypes();
     RegisterGameTypes();
 
@@ -48,12 +84,14 @@ int RunGame(const Options& options) {
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     if (!store) return 1;
     store->SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (options.commitLogFd >= 0) WatchCommits(*store, options.commitLogFd);
     if (options.fresh) {
         // Every key goes, in one commit: the run starts as on a new device.
         std::vector<std::string> keys = store->Keys();
         for (const auto& k : keys) store->DeleteKey(k);
         store->Commit();
     }
+    if (const int status = recordReplay.SaveOpened(options, *store); status != 0) return status;
 
     engine::WorldOptions worldOptions;
     worldOptions.seed = options.seed;
@@ -74,11 +112,6 @@ int RunGame(const Options& options) {
 
     ScriptedInput input;
     autopilot::Autopilot pilot;
-    // Scripted input first, then the autopilot's, both as a person's input would arrive.
-    auto applyInput = [&] {
-        input.Apply(world);
-        if (options.autoplay) autopilot::ApplyInput(world, pilot.Decide(world), &input.messages);
-    };
     if (!options.inputFile.empty()) {
         std::string error;
         if (!input.Load(options.inputFile, error)) {
@@ -96,6 +129,20 @@ int RunGame(const Options& options) {
         }
     }
 
+    InputRouter router;
+    // Scripted input first, then the autopilot's, both as a person's input would arrive.
+    router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
+    if (options.autoplay)
+        router.AddSource([&](engine::World& w, FrameInput& in) {
+            const std::size_t deadEnds = pilot.DeadEnds().size();
+            const autopilot::AutopilotInput decided = pilot.Decide(w);
+            if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
+                std::printf("[%7.2f s] dead-end %.2f\n", w.time.time, pilot.DeadEnds().back());
+            in.state.joystick = glm::clamp(decided.joystick, engine::vec2(-1.0f), engine::vec2(1.0f));
+            in.clicks.insert(in.clicks.end(), decided.clicks.begin(), decided.clicks.end());
+        });
+    if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -111,18 +158,19 @@ int RunGame(const Options& options) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = applyInput;
+        window.beforeStep = [&] { router.BeforeStep(world); };
         window.stopRequested = [] { return stopRequested.load(); };
         if (const int status = platform::RunWindowed(world, window); status != 0) return status;
     } else {
         for (long frame = 0; (frames < 0 || frame < frames) && !stopRequested.load(); ++frame) {
-            applyInput();
-            world.Step(kFrameTime);
+            router.BeforeStep(world);
+            world.Step(recordReplay.FrameTime(kFrameTime));
             audioLog.AfterFrame(world);
             if (!options.quiet) report.AfterFrame(world);
         }
     }
     for (const auto& m : input.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
+    for (const auto& m : router.messages) std::fprintf(stderr, "factory: input: %s\n", m.c_str());
     world.Store().Flush();
     if (!options.dumpWorldFile.empty()) {
         std::ofstream out(options.dumpWorldFile);
@@ -133,6 +181,7 @@ int RunGame(const Options& options) {
         }
     }
     if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
+    if (const int status = recordReplay.Finish(options, world); status != 0) return status;
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
     return 0;

@@ -23,6 +23,15 @@ struct Options {
     bool quiet = false;
     bool printHash = false;  // print the world's state hash at the end
     bool autoplay = false;  // the autopilot plays
+    std::string recordFile;  // write the input received, frame by frame
+    std::string replayFile;  // play a recording back headless
+    // --balance: many fresh autopilot runs, one table and one plot of them.
+    bool balance = false;
+    long balanceRuns = 10;
+    double balanceMinutes = 30.0;
+    long balanceJobs = 0;  // 0: the core count
+    std::string balanceOut;
+    int commitLogFd = -1;  // where each commit of the save is announced, for a crash test
 };
 
 // The save file's default place: $XDG_DATA_HOME/factory/progress.db, or

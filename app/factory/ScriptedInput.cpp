@@ -9,7 +9,6 @@
 #include "engine/core/World.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/LoadError.h"
-#include "engine/ui/UISystem.h"
 
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
     std::string all;
@@ -83,16 +82,10 @@ bool ScriptedInput::Load(const std::string& path, std::string& error) {
     return true;
 }
 
-void ScriptedInput::Apply(engine::World& world) {
-    const long frame = static_cast<long>(world.time.frameCount) + 1;
+void ScriptedInput::Fill(long frame, FrameInput& input) {
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
-        if (e.hasJoystick) world.input.joystick = e.joystick;
-        if (!e.click.empty()) {
-            engine::SceneObject* target = world.FindObject(e.click);
-            if (!target || !world.UI().ClickButton(*target))
-                messages.push_back("frame " + std::to_string(frame) + ": no active, interactable button at \"" +
-                                   engine::PrintableText(e.click) + "\"");
-        }
+        if (e.hasJoystick) input.state.joystick = e.joystick;
+        if (!e.click.empty()) input.clicks.push_back(e.click);
     }
 }

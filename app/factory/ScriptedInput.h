@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameInput.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -31,10 +32,10 @@ public:
     // (unknown keys included).
     bool Load(const std::string& path, std::string& error);
 
-    // Applies the events of the frame about to be stepped (world.time.frameCount + 1).
-    void Apply(engine::World& world);
+    // Adds the events of `frame` (and any earlier ones not yet given) to the frame's input.
+    void Fill(long frame, FrameInput& input);
 
-    std::vector<std::string> messages;  // clamped joysticks, clicks that found no button, for the run's output
+    std::vector<std::string> messages;  // clamped joysticks, for the run's output
 
 private:
     std::vector<Event> events_;

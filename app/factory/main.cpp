@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "BalanceRun.h"
 #include "GameRun.h"
 #include "Options.h"
+#include "ReplayOptions.h"
 #include "SaveDump.h"
 
 namespace {
@@ -56,7 +58,24 @@ int main(int argc, char** argv) {
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
     cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
     cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
+    cli.add_option("--record", options.recordFile, "Write the input of the run, frame by frame, to a file (JSON lines)");
+    cli.add_option("--replay", options.replayFile, "Play a recording back headless on --save and check where it ends");
+    std::string runsText;
+    std::string minutesText;
+    std::string jobsText;
+    cli.add_flag("--balance", options.balance, "Play fresh autopilot runs with the seeds 1..N; print a table, plot them");
+    cli.add_option("--runs", runsText, "--balance: how many runs (default 10)");
+    cli.add_option("--minutes", minutesText, "--balance: simulated minutes each (default 30)");
+    cli.add_option("--jobs", jobsText, "--balance: runs at once (default: the core count)");
+    cli.add_option("--out", options.balanceOut, "--balance: where balance.md and balance.svg go");
+    cli.add_option("--commit-log", options.commitLogFd,
+                   "Write a line to this open file descriptor around each commit of the save (crash tests)")
+        ->check(CLI::Range(0, 1 << 20));
     CLI11_PARSE(cli, argc, argv);
+    if (const std::string clash = BalanceOptionClash(cli, options); !clash.empty())
+        return cli.exit(CLI::ValidationError("--balance", clash));
+    if (const std::string clash = ReplayOptionClash(cli, options); !clash.empty())
+        return cli.exit(CLI::ValidationError("--replay", clash));
     unsigned long long number = 0;
     if (!framesText.empty()) {
         if (!WholeNumber(framesText, std::numeric_limits<long>::max(), number) || number == 0)
@@ -84,8 +103,30 @@ int main(int argc, char** argv) {
         options.seed = number;
     }
 
+    if (!runsText.empty()) {
+        if (!WholeNumber(runsText, 10000, number) || number == 0)
+            return cli.exit(CLI::ValidationError("--runs", "expected a whole number of runs from 1 to 10000, got \"" + runsText + "\""));
+        options.balanceRuns = static_cast<long>(number);
+    }
+    if (!jobsText.empty()) {
+        if (!WholeNumber(jobsText, 1024, number) || number == 0)
+            return cli.exit(CLI::ValidationError("--jobs", "expected a whole number from 1 to 1024, got \"" + jobsText + "\""));
+        options.balanceJobs = static_cast<long>(number);
+    }
+    if (!minutesText.empty()) {
+        char* end = nullptr;
+        const double minutes = std::strtod(minutesText.c_str(), &end);
+        const bool plain = ((minutesText[0] >= '0' && minutesText[0] <= '9') || minutesText[0] == '.') &&
+                           minutesText.find_first_not_of("0123456789.") == std::string::npos;
+        if (!plain || *end != '\0' || !(minutes > 0.0 && minutes <= 100000.0))
+            return cli.exit(CLI::ValidationError(
+                "--minutes", "expected a number of minutes above 0 and at most 100000, got \"" + minutesText + "\""));
+        options.balanceMinutes = minutes;
+    }
+
     if (!options.dumpSavePath.empty()) return DumpSave(options.dumpSavePath);
     if (options.dataDir.empty()) options.dataDir = FACTORY_DATA_DIR;
+    if (options.balance) return RunBalance(options);
     if (options.savePath.empty()) options.savePath = DefaultSavePath();
     return RunGame(options);
 }

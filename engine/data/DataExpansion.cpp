@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/data/JsonText.h"
 
@@ -28,6 +29,29 @@ void SourcePlaces::Add(std::string expanded, std::string source, std::string not
 namespace {
 
 bool IsRepeat(const json& v) { return v.is_object() && v.contains("repeat"); }
+
+// How many values `v` holds, itself included; without recursion, as values may nest deeply.
+long long CountValues(const json& v) {
+    long long n = 0;
+    std::vector<const json*> open{&v};
+    while (!open.empty()) {
+        const json* at = open.back();
+        open.pop_back();
+        ++n;
+        if (at->is_structured())
+            for (const json& child : *at) open.push_back(&child);
+    }
+    return n;
+}
+
+// An integer as a 64-bit signed one; false for an unsigned one beyond its range.
+bool ToInt64(const json& v, std::int64_t& out) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    out = v.get<std::int64_t>();
+    return true;
+}
+
+enum class StepResult { Added, WrongShape, OutOfRange };
 
 class Expander {
 public:
@@ -204,6 +228,14 @@ private:
         }
         Pop();
         if (errors_.size() != errorsBefore) return;
+        // Charged before copying: a repeat of repeats would otherwise run out of memory first.
+        const long long values = count * CountValues(entry["each"]);
+        if (values > kMaxRepeatValues - made_) {
+            Error(repeatPlace, "the repeats of this file would make more than " + std::to_string(kMaxRepeatValues) +
+                                   " values (this one " + std::to_string(values) + ")");
+            return;
+        }
+        made_ += values;
         for (long long k = 0; k < count; ++k) {
             Parameters withIndex = p;
             withIndex["i"] = from + k;
@@ -221,19 +253,28 @@ private:
     }
 
     // Adds k times `delta` to `value`: numbers, or lists of numbers of one length.
-    static bool AddSteps(json& value, const json& delta, long long k) {
+    static StepResult AddSteps(json& value, const json& delta, long long k) {
         if (value.is_number() && delta.is_number()) {
-            if (value.is_number_integer() && delta.is_number_integer())
-                value = value.get<std::int64_t>() + k * delta.get<std::int64_t>();
-            else
+            if (value.is_number_integer() && delta.is_number_integer()) {
+                std::int64_t from = 0;
+                std::int64_t by = 0;
+                std::int64_t grown = 0;
+                std::int64_t sum = 0;
+                if (!ToInt64(value, from) || !ToInt64(delta, by) || __builtin_mul_overflow(by, k, &grown) ||
+                    __builtin_add_overflow(from, grown, &sum))
+                    return StepResult::OutOfRange;
+                value = sum;
+            } else {
                 value = value.get<double>() + static_cast<double>(k) * delta.get<double>();
-            return true;
+            }
+            return StepResult::Added;
         }
-        if (!value.is_array() || !delta.is_array() || value.size() != delta.size()) return false;
+        if (!value.is_array() || !delta.is_array() || value.size() != delta.size()) return StepResult::WrongShape;
         for (std::size_t i = 0; i < value.size(); ++i)
-            if (!value[i].is_number() || !delta[i].is_number()) return false;
-        for (std::size_t i = 0; i < value.size(); ++i) AddSteps(value[i], delta[i], k);
-        return true;
+            if (!value[i].is_number() || !delta[i].is_number()) return StepResult::WrongShape;
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (AddSteps(value[i], delta[i], k) != StepResult::Added) return StepResult::OutOfRange;
+        return StepResult::Added;
     }
 
     bool ApplyStep(json& copy, const json& step, long long k, const std::string& stepPlace) {
@@ -247,8 +288,13 @@ private:
                 Error(place, "each copy needs a \"" + it.key() + "\" for the step to add to");
                 return false;
             }
-            if (!AddSteps(copy[it.key()], it.value(), k)) {
+            switch (AddSteps(copy[it.key()], it.value(), k)) {
+            case StepResult::Added: break;
+            case StepResult::WrongShape:
                 Error(place, "expected a number, or a list of numbers as long as the copy's \"" + it.key() + "\"");
+                return false;
+            case StepResult::OutOfRange:
+                Error(place, "the step takes the copy's \"" + it.key() + "\" beyond the range of an integer");
                 return false;
             }
         }
@@ -260,6 +306,7 @@ private:
     std::vector<LoadError>& errors_;
     std::vector<Step> path_;
     std::vector<std::string> notes_;
+    long long made_ = 0;  // values made by the repeats so far
 };
 
 }  // namespace

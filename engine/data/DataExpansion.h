@@ -52,6 +52,9 @@ using Parameters = std::map<std::string, nlohmann::json>;
 // The most copies one repeat may make: far more than any hall needs, few enough that a typing slip
 // cannot exhaust memory.
 constexpr int kMaxRepeat = 1000;
+// The most values (numbers, texts, lists, objects) the repeats of one file may make, nested
+// repeats included: each is bounded by kMaxRepeat, but a repeat in a repeat multiplies.
+constexpr long long kMaxRepeatValues = 100000;
 
 // Expands `doc` in place with the given parameters. Every problem is added to `errors` at the
 // file's place; false if there was any.

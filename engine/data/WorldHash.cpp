@@ -26,11 +26,6 @@ public:
             h_ *= 0x100000001b3ull;
         }
     }
-    void U64(std::uint64_t v) {
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-        Bytes(b, sizeof b);
-    }
     void U32(std::uint32_t v) {
         unsigned char b[4];
         for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -38,7 +33,7 @@ public:
     }
     void Byte(unsigned char v) { Bytes(&v, 1); }
     void Text(std::string_view s) {
-        U64(s.size());
+        U32(static_cast<std::uint32_t>(s.size()));
         Bytes(s.data(), s.size());
     }
     void Float(float f) {
@@ -61,12 +56,12 @@ void PathOf(Fnv& h, const SceneObject* o) {
         return;
     }
     h.Byte(kSet);
-    std::uint64_t depth = 0;
+    std::uint32_t depth = 0;
     for (const SceneObject* p = o; p; p = p->Parent()) {
         h.Text(p->name);
         ++depth;
     }
-    h.U64(depth);
+    h.U32(depth);
 }
 
 void ComponentOf(Fnv& h, const Component* c) {
@@ -77,21 +72,20 @@ void ComponentOf(Fnv& h, const Component* c) {
     PathOf(h, &c->Owner());
     h.Text(c->Type().name);
     // Its place on the owner tells two components of one type apart.
-    std::uint64_t index = 0;
+    std::uint32_t index = 0;
     for (const auto& other : c->Owner().Components()) {
         if (other.get() == c) break;
         ++index;
     }
-    h.U64(index);
+    h.U32(index);
 }
 
 void Value(Fnv& h, const FieldInfo& f, const void* p);
 
 void Fields(Fnv& h, const TypeDescription& d, void* owner, bool engineObject) {
-    for (const auto& f : d.fields) {
-        h.Text(f.name);
+    // The type's name, hashed before, fixes its fields and their order: their names add nothing.
+    for (const auto& f : d.fields)
         Value(h, f, engineObject ? FieldAddress(f, static_cast<Object*>(owner)) : f.address(owner));
-    }
 }
 
 void Value(Fnv& h, const FieldInfo& f, const void* p) {
@@ -144,7 +138,7 @@ void Value(Fnv& h, const FieldInfo& f, const void* p) {
     }
     case FieldKind::CallList: {
         const auto& calls = static_cast<const CallList*>(p)->calls;
-        h.U64(calls.size());
+        h.U32(static_cast<std::uint32_t>(calls.size()));
         for (const auto& call : calls) {
             if (call.asset) {
                 h.Byte(kSet);
@@ -169,7 +163,7 @@ void Value(Fnv& h, const FieldInfo& f, const void* p) {
     case FieldKind::List: {
         void* list = const_cast<void*>(p);
         const std::size_t n = f.listSize(p);
-        h.U64(n);
+        h.U32(static_cast<std::uint32_t>(n));
         for (std::size_t i = 0; i < n; ++i) Value(h, *f.element, f.listAt(list, i));
         return;
     }
@@ -212,7 +206,7 @@ std::uint64_t HashObject(const SceneObject& object) {
 
 std::uint64_t HashWorld(const World& world) {
     Fnv h;
-    h.U64(world.Roots().size());
+    h.U32(static_cast<std::uint32_t>(world.Roots().size()));
     for (const auto* root : world.Roots()) Tree(h, *root);
     return h.Value();
 }

@@ -37,6 +37,10 @@ bool FloatFromJson(const json& v, float& out) {
     return true;
 }
 
+std::string Quoted(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 } // namespace
 
 std::string BrowserStore::Encode(const std::map<std::string, store_detail::Value, std::less<>>& values) {
@@ -67,7 +71,8 @@ bool BrowserStore::Decode(std::string_view text,
     }
     std::map<std::string, store_detail::Value, std::less<>> read;
     for (const auto& [key, entry] : doc["keys"].items()) {
-        const std::string place = "key \"" + key + "\"";
+        // Quoted as JSON: a key or a type name may hold a line break, and the reason is one line.
+        const std::string place = "key " + Quoted(key);
         if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string()) {
             why = place + " is not [type, value]";
             return false;
@@ -82,7 +87,10 @@ bool BrowserStore::Decode(std::string_view text,
         } else if (type == "string" && v.is_string()) {
             read[key] = v.get<std::string>();
         } else {
-            why = place + " holds " + v.dump() + ", not a value of type \"" + type + "\"";
+            // An array or an object is named, not printed: printing recurses once per level of
+            // nesting, and a damaged text may nest deeper than the stack goes.
+            const std::string held = v.is_array() ? "an array" : v.is_object() ? "an object" : v.dump();
+            why = place + " holds " + held + ", not a value of type " + Quoted(type);
             return false;
         }
     }

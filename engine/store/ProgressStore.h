@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,13 @@ public:
     using NoticeFn = std::function<void(const std::string&)>;
     void SetNotices(NoticeFn notices) { notices_ = std::move(notices); }
     void Notice(const std::string& line) const;
+    // Gives `line` as a notice the first time it is asked for `key`, and says nothing after: for a
+    // fault that every read of the key meets again.
+    void NoticeOnce(std::string_view key, const std::string& line) const;
 
 private:
     NoticeFn notices_;
+    mutable std::set<std::string, std::less<>> noticed_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/store/SqliteStore.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -354,6 +355,11 @@ SqliteStore::~SqliteStore() {
 
 bool SqliteStore::ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
                            std::string* why) {
+    return ReadFile(path, out, why, nullptr);
+}
+
+bool SqliteStore::ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
+                           std::string* why, std::int64_t* lastFrame) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -389,9 +395,12 @@ bool SqliteStore::ReadFile(const std::string& path, std::vector<std::pair<std::s
         *why = "has an unfinished transaction in its -journal file, which the game settles when it next opens "
                "the save (reading it here would mean writing)";
     }
+    // The caller prints the reason as one line; SQLite's integrity report has one per fault.
+    if (!ok) *why = OneLine(*why);
     if (ok)
         for (const auto& [key, slot] : store.values_)
             if (slot.value.index() != 0) out.emplace_back(key, slot.value);
+    if (ok && lastFrame) *lastFrame = store.committedFrame_;
     store.CloseConnection();
     store.values_.clear();
     return ok;
@@ -401,6 +410,7 @@ SqliteStore::Outcome SqliteStore::Load(std::string* why) {
     values_.clear();
     pending_.clear();
     liveKeys_ = 0;
+    committedFrame_ = 0;
 
     // SQLite deletes a WAL it finds beside an empty database, and the WAL may be all that is left of one.
     if (SizeOf(path_) == 0 && SizeOf(path_ + "-wal") > 0) {
@@ -540,6 +550,13 @@ SqliteStore::Outcome SqliteStore::ReadRows(std::string* why, bool keepInvalidTex
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
         std::string key = Text(*rows, 0);
+        if (key == kCommittedFrameKey) {
+            // Only ever an integer the store wrote; anything else counts as no frame committed yet,
+            // and the next commit numbers on from there.
+            if (sqlite3_column_type(*rows, 1) == SQLITE_INTEGER)
+                committedFrame_ = std::max<sqlite3_int64>(0, sqlite3_column_int64(*rows, 1));
+            continue;
+        }
         store_detail::Value value;
         switch (sqlite3_column_type(*rows, 1)) {
         case SQLITE_INTEGER: {
@@ -620,6 +637,7 @@ bool SqliteStore::Configure(std::string* why) {
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
         {&delete_, "DELETE FROM progress WHERE key = ?"},
+        {&frameUpsert_, "INSERT INTO progress(key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
     };
     for (const auto& statement : statements) {
         if (!Prepare(db_, statement.sql, statement.stmt, why)) {
@@ -639,7 +657,7 @@ bool SqliteStore::Configure(std::string* why) {
 }
 
 void SqliteStore::CloseConnection() {
-    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &delete_}) {
+    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &delete_, &frameUpsert_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -759,6 +777,7 @@ std::string SqliteStore::GetString(std::string_view key, std::string_view defaul
 }
 
 void SqliteStore::SetInt(std::string_view key, int value) {
+    if (Refused(key)) return;
     const Map::iterator slot = SlotFor(key);
     const bool wasLive = slot->second.value.index() != 0;
     if (store_detail::AssignInt(slot->second.value, value)) {
@@ -767,6 +786,7 @@ void SqliteStore::SetInt(std::string_view key, int value) {
 }
 
 void SqliteStore::SetFloat(std::string_view key, float value) {
+    if (Refused(key)) return;
     const Map::iterator slot = SlotFor(key);
     const bool wasLive = slot->second.value.index() != 0;
     if (store_detail::AssignFloat(slot->second.value, value)) {
@@ -775,6 +795,7 @@ void SqliteStore::SetFloat(std::string_view key, float value) {
 }
 
 void SqliteStore::SetString(std::string_view key, std::string_view value) {
+    if (Refused(key)) return;
     const Map::iterator slot = SlotFor(key);
     const bool wasLive = slot->second.value.index() != 0;
     if (store_detail::AssignString(slot->second.value, value)) {
@@ -782,7 +803,20 @@ void SqliteStore::SetString(std::string_view key, std::string_view value) {
     }
 }
 
+bool SqliteStore::Refused(std::string_view key) {
+    if (key != kCommittedFrameKey) return false;
+    if (!refusalReported_) {
+        const std::string line = "progress store: \"" + std::string(key) +
+                                 "\" is the store's own row and cannot be written; give the value another key";
+        if (log_) log_(line);
+        else std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    refusalReported_ = true;
+    return true;
+}
+
 void SqliteStore::DeleteKey(std::string_view key) {
+    if (Refused(key)) return;
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.value.index() == 0) {
         return;
@@ -806,6 +840,7 @@ void SqliteStore::Commit() {
     // checkpoint moved under the transaction, gives BUSY: the transaction was rolled back whole, and
     // one more try at once succeeds.
     int code = SQLITE_OK;
+    if (commitWatch_) commitWatch_(committedFrame_ + 1, false);
     bool written = WritePending(&why, &code);
     if (!written && (code & 0xff) == SQLITE_BUSY) {
         written = WritePending(&why, &code);
@@ -826,6 +861,8 @@ void SqliteStore::Commit() {
     pending_.clear();
     lastError_.clear();
     reportedCommitError_.clear();
+    ++committedFrame_;
+    if (commitWatch_) commitWatch_(committedFrame_, true);
 }
 
 bool SqliteStore::WritePending(std::string* why, int* code) {
@@ -864,6 +901,14 @@ bool SqliteStore::WritePending(std::string* why, int* code) {
             rc = StepOnce(upsert);
         }
         done += size;
+    }
+    // The frame's number goes in the same transaction as its changes: the file never says a frame
+    // is in that it does not hold.
+    if (rc == SQLITE_DONE) {
+        rc = sqlite3_bind_text(frameUpsert_, 1, kCommittedFrameKey.data(), static_cast<int>(kCommittedFrameKey.size()),
+                               SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(frameUpsert_, 2, committedFrame_ + 1);
+        if (rc == SQLITE_OK) rc = StepOnce(frameUpsert_);
     }
     if (rc == SQLITE_DONE) {
         rc = StepOnce(commit_);

@@ -57,6 +57,14 @@ public:
     // valid UTF-8 is given as it is, where Open ignores it.
     static bool ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
                          std::string* why);
+    // The same, with the file's last committed frame (see LastCommittedFrame) in `lastFrame`.
+    static bool ReadFile(const std::string& path, std::vector<std::pair<std::string, store_detail::Value>>& out,
+                         std::string* why, std::int64_t* lastFrame);
+
+    // The row that numbers the committed frames. It lives in the progress table, so files without it
+    // stay readable, but it is no key of the game's: reads, Keys() and ReadFile's keys leave it out,
+    // and a write to it is refused with one line.
+    static constexpr std::string_view kCommittedFrameKey = "(store) last committed frame";
 
     // Closes, committing what is pending.
     ~SqliteStore() override;
@@ -89,6 +97,17 @@ public:
     // Why the latest commit failed; empty once one succeeds.
     const std::string& LastError() const { return lastError_; }
 
+    // The number of the last frame whose changes the file holds. The store numbers the commits that
+    // wrote something, 1, 2, 3... across every run of the same file, and writes the number in the
+    // commit's own transaction: a file that says frame N holds every change of frames 1..N and none
+    // of a later one. 0 for a file no commit has written to yet.
+    std::int64_t LastCommittedFrame() const { return committedFrame_; }
+    // Called on the frame thread just before a commit writes frame `frame` (with the in-memory values
+    // already those it writes) and again once it is durable (`done`); not for a commit that failed.
+    // For a crash test's side channel.
+    using CommitWatch = std::function<void(std::int64_t frame, bool done)>;
+    void SetCommitWatch(CommitWatch watch) { commitWatch_ = std::move(watch); }
+
     std::vector<std::string> Keys() const override;
     std::size_t KeyCount() const { return liveKeys_; }
     // Checkpoints the background thread has run, for benchmarks and diagnostics.
@@ -119,6 +138,8 @@ private:
     void Changed(Map::iterator slot, bool wasLive);
     // False with the reason and SQLite's extended result code; the transaction is then rolled back.
     bool WritePending(std::string* why, int* code);
+    // True (with one line, the first time) for a write to the reserved row.
+    bool Refused(std::string_view key);
     // Logs `line` unless `why` is what `reported` already holds, so a lasting fault is told once.
     void Log(std::string* reported, const std::string& why, const std::string& line);
     void TakeCheckpointerError();
@@ -141,6 +162,10 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     // upserts_[i] writes 2^i rows: one statement for many rows saves most of SQLite's per-statement cost.
     std::array<sqlite3_stmt*, 7> upserts_{};
+    sqlite3_stmt* frameUpsert_ = nullptr;
+    std::int64_t committedFrame_ = 0;
+    CommitWatch commitWatch_;
+    bool refusalReported_ = false;
     std::vector<const Map::value_type*> batch_;
 
     LogFn log_;

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/SavedValue.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -69,16 +70,9 @@ void BuyZone::OnFirstFrame() {
     engine::ProgressStore& store = GetWorld().Store();
     const std::string key = saveName + "mfb";
     if (!store.HasKey(key)) return;
-    int saved = store.GetInt(key, MoneyForBuy);
     // A saved remaining price outside 0..full price (a price lowered in a new version, a damaged
     // save) would pay the wrong amount: it is bounded to the price as it stands now.
-    const int bounded = std::clamp(saved, 0, std::max(value, 0));
-    if (bounded != saved) {
-        Warn("saved remaining price " + std::to_string(saved) + " under \"" + key + "\" is outside 0.." +
-             std::to_string(value) + "; using " + std::to_string(bounded));
-        saved = bounded;
-    }
-    MoneyForBuy = saved;
+    MoneyForBuy = engine::BoundedSavedInt(store, key, MoneyForBuy, 0, std::max(value, 0));
     if (engine::Slider* s = slider.Get()) s->SetValue(static_cast<float>(value - MoneyForBuy));
     ShowPrice();
     // Paid in full in an earlier run that ended before the purchase was written: it completes

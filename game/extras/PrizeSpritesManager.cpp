@@ -1,6 +1,7 @@
 #include "game/extras/PrizeSpritesManager.h"
 
 #include "engine/core/World.h"
+#include "engine/store/SavedValue.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -46,18 +47,9 @@ void PrizeSpritesManager::OnCreate() {
     engine::ProgressStore& store = world.Store();
     if (!store.HasKey(kOrderKey)) store.SetInt(kOrderKey, 0);
     if (!store.HasKey(kPercentageKey)) store.SetFloat(kPercentageKey, 0.0f);
-    prizeSpritesOrder = store.GetInt(kOrderKey, 0);
-    percentage = store.GetFloat(kPercentageKey, 0.0f);
-    if (prizeSpritesOrder < 0) {
-        world.log.Warning("Saved prize index " + std::to_string(prizeSpritesOrder) + " is below 0; using 0");
-        prizeSpritesOrder = 0;
-    }
-    if (!(percentage >= 0.0f && percentage <= 100.0f)) {
-        const float bounded = std::isnan(percentage) ? 0.0f : std::clamp(percentage, 0.0f, 100.0f);
-        world.log.Warning("Saved prize percentage " + std::to_string(percentage) +
-                          " is outside 0..100; using " + std::to_string(bounded));
-        percentage = bounded;
-    }
+    // Past the last prize means every prize was revealed (the manager then retires).
+    prizeSpritesOrder = engine::BoundedSavedInt(store, kOrderKey, 0, 0, static_cast<int>(prizeSprites.size()));
+    percentage = engine::BoundedSavedFloat(store, kPercentageKey, 0.0f, 0.0f, 100.0f);
 }
 
 void PrizeSpritesManager::OnActivate() {

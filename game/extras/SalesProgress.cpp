@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/SavedValue.h"
 #include "game/core/Events.h"
 #include "game/core/UISecondManager.h"
 #include "game/extras/LeaderBoardManager.h"
@@ -29,20 +30,9 @@ void SalesProgress::Describe(engine::Fields<SalesProgress>& f) {
 void SalesProgress::OnCreate() {
     engine::World& world = GetWorld();
     engine::ProgressStore& store = world.Store();
-    carsSold = store.GetInt(kCarsSoldKey, 0);
-    milestonesReached = store.GetInt(kMilestonesKey, 0);
     const int milestoneCount = static_cast<int>(carsSoldMilestones.size());
-    if (carsSold < 0) {
-        world.log.Warning("Saved cars sold " + std::to_string(carsSold) + " is below 0; using 0");
-        carsSold = 0;
-    }
-    if (milestonesReached < 0 || milestonesReached > milestoneCount) {
-        const int bounded = std::clamp(milestonesReached, 0, milestoneCount);
-        world.log.Warning("Saved milestones reached " + std::to_string(milestonesReached) +
-                          " is outside 0.." + std::to_string(milestoneCount) + "; using " +
-                          std::to_string(bounded));
-        milestonesReached = bounded;
-    }
+    carsSold = engine::BoundedSavedInt(store, kCarsSoldKey, 0, 0, kMostCarsSold);
+    milestonesReached = engine::BoundedSavedInt(store, kMilestonesKey, 0, 0, milestoneCount);
 }
 
 void SalesProgress::OnActivate() {
@@ -81,7 +71,7 @@ int SalesProgress::Rank() const {
 
 void SalesProgress::CarSold() {
     engine::World& world = GetWorld();
-    if (carsSold < 1'000'000'000) ++carsSold;
+    if (carsSold < kMostCarsSold) ++carsSold;
     world.Store().SetInt(kCarsSoldKey, carsSold);
 
     if (!saleEffectTag.empty() && Events::SpawnVFXForUIEvent)

@@ -27,6 +27,8 @@ public:
 
     static constexpr const char* kCarsSoldKey = "CarsSold";
     static constexpr const char* kMilestonesKey = "MilestonesReached";
+    // The count stops here, far beyond any play, so that ranks computed from it never overflow.
+    static constexpr int kMostCarsSold = 1'000'000'000;
 
     // Sales counts that complete a level, rising.
     std::vector<int> carsSoldMilestones;

@@ -331,3 +331,43 @@ TEST_F(DataReadersTest, OnlyATemplateCopyOverridesWhatItsTemplateMade) {
     EXPECT_TRUE(Has(twins, "scenes/s.json", "/objects/0/children/0/name", "the template has 2 children named \"Kid\""))
         << JoinErrors(twins);
 }
+
+// A repeat's step added integers unchecked: a large delta overflowed (undefined behaviour), and an
+// unsigned value past a signed 64-bit one wrapped to a negative number.
+TEST_F(DataReadersTest, ARepeatStepBeyondTheIntegersIsAnError) {
+    const struct {
+        const char* name;
+        const char* value;
+        const char* delta;
+    } cases[] = {
+        {"a delta that overflows", "5", "9223372036854775807"},
+        {"a delta that underflows", "-5", "-9223372036854775807"},
+        {"a value no signed integer holds", "18446744073709551615", "1"},
+        {"in a list", "[0, 5]", "[1, 9223372036854775807]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stepped = Load(std::string(R"({"objects": [{"repeat": 3, "each": {"name": "A", "n": )") + c.value +
+                                  R"(}, "step": {"n": )" + c.delta + "}}]}");
+        EXPECT_TRUE(Has(stepped, "scenes/s.json", "/objects/0/step/n", "beyond the range of an integer"))
+            << JoinErrors(stepped);
+        EXPECT_TRUE(world.Roots().empty());
+    }
+}
+
+// Each repeat is bounded, but a repeat in a repeat multiplies: three levels of 1000 made a billion
+// objects and ran out of memory. The values the repeats of one file make are bounded together.
+TEST_F(DataReadersTest, NestedRepeatsAreBoundedTogether) {
+    const std::string inner = R"({"repeat": 1000, "each": {"name": "C"}})";
+    const std::string middle = R"({"repeat": 1000, "each": {"name": "B", "children": [)" + inner + "]}}";
+    const auto errors = Load(R"({"objects": [{"repeat": 1000, "each": {"name": "A", "children": [)" + middle + "]}}]}");
+    EXPECT_TRUE(Has(errors, "scenes/s.json", "/objects/0/each/children/0/each/children/0",
+                    "the repeats of this file would make more than 100000 values"))
+        << JoinErrors(errors).substr(0, 2000);
+    EXPECT_TRUE(world.Roots().empty());
+
+    // As many as a large hall needs still build.
+    const auto fine = Load(R"({"objects": [{"repeat": 40, "each": {"name": "Row${i}", "children": [{"repeat": 40, "each": {"name": "Spot${i}", "position": [0, 0, 0]}}]}}]})");
+    EXPECT_TRUE(fine.empty()) << JoinErrors(fine);
+    EXPECT_EQ(world.Roots().size(), 40u);
+}

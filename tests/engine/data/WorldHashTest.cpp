@@ -101,6 +101,8 @@ struct Change {
     std::function<void(World&, Parts&)> apply;
 };
 
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
 class WorldHashChange : public WorldHashTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(WorldHashChange, OneChangeAnywhereChangesTheHash) {

@@ -108,6 +108,10 @@ TEST(BrowserStore, ABrokenTextIsKeptAsideAndAFreshStoreTakesItsPlace) {
         {"IntTooLarge", "{\"format\":1,\"keys\":{\"Score\":[\"int\",4294967296]}}",
          "key \"Score\" holds 4294967296, not a value of type \"int\""},
         {"UnknownType", "{\"format\":1,\"keys\":{\"Score\":[\"money\",9]}}", "not a value of type \"money\""},
+        // Names are quoted as JSON: a line break in one broke the message over two lines.
+        {"KeyWithALineBreak", "{\"format\":1,\"keys\":{\"Sc\\nore\":90}}", "key \"Sc\\nore\" is not [type, value]"},
+        {"TypeWithALineBreak", "{\"format\":1,\"keys\":{\"Score\":[\"in\\nt\",9]}}",
+         "not a value of type \"in\\nt\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,11 +121,34 @@ TEST(BrowserStore, ABrokenTextIsKeptAsideAndAFreshStoreTakesItsPlace) {
         auto store = OpenOnPage(page, &message);
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find("factory.progress.unreadable"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
         EXPECT_TRUE(store->Keys().empty());
         EXPECT_EQ(page->items[std::string(BrowserStore::kUnreadableKey)], c.text);
         std::string again;
         OpenOnPage(page, &again);
         EXPECT_EQ(again, "") << "the broken text was replaced at once";
+    }
+}
+
+// The reason printed the wrong value whole, recursively: a value nested a hundred thousand
+// levels deep overflowed the stack, at every start of the page.
+TEST(BrowserStore, ADeeplyNestedValueIsRefusedWithoutPrintingIt) {
+    const std::size_t depth = 100000;
+    for (const char* open : {"[", "{\"a\":"}) {
+        SCOPED_TRACE(open);
+        std::string value;
+        for (std::size_t i = 0; i < depth; ++i) value += open;
+        value += "0";
+        value += std::string(depth, open[0] == '[' ? ']' : '}');
+        auto page = std::make_shared<Page>();
+        page->items[std::string(BrowserStore::kKey)] = "{\"format\":1,\"keys\":{\"Score\":[\"int\"," + value + "]}}";
+        std::string message;
+        auto store = OpenOnPage(page, &message);
+        EXPECT_NE(message.find(std::string("key \"Score\" holds ") + (open[0] == '[' ? "an array" : "an object") +
+                               ", not a value of type \"int\""),
+                  std::string::npos)
+            << message.substr(0, 200);
+        EXPECT_TRUE(store->Keys().empty());
     }
 }
 

@@ -80,5 +80,38 @@ TEST_F(SavedValueTest, FloatsOutsideTheRangeNaNAndInfinitiesAreReplaced) {
     EXPECT_EQ(lines[0], "save: \"speedUpgrade\" holds nan, outside what the game reaches; using 0");
 }
 
+TEST_F(SavedValueTest, AValueOfAnotherTypeIsNamedOnceAndKept) {
+    const struct {
+        const char* name;
+        bool readAsInt;
+        void (*write)(MemoryStore&);
+        const char* line;
+    } cases[] = {
+        {"text for an int", true, [](MemoryStore& s) { s.SetString("Score", "90"); },
+         "save: \"Score\" holds a text where the game keeps an int; using 7"},
+        {"float for an int", true, [](MemoryStore& s) { s.SetFloat("Score", 90.0f); },
+         "save: \"Score\" holds a float where the game keeps an int; using 7"},
+        {"int for a float", false, [](MemoryStore& s) { s.SetInt("Score", 3); },
+         "save: \"Score\" holds an int where the game keeps a float; using 0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore fresh;
+        std::vector<std::string> seen;
+        fresh.SetNotices([&](const std::string& line) { seen.push_back(line); });
+        c.write(fresh);
+        const ProgressStore::Type before = fresh.TypeOf("Score");
+        for (int read = 0; read < 3; ++read) {
+            if (c.readAsInt) EXPECT_EQ(BoundedSavedInt(fresh, "Score", 7, 0, 100), 7);
+            else EXPECT_EQ(BoundedSavedFloat(fresh, "Score", 0.5f, 0.0f, 1.0f), 0.5f);
+        }
+        ASSERT_EQ(seen.size(), 1u) << "once, however often it is read";
+        EXPECT_EQ(seen[0], c.line);
+        EXPECT_EQ(fresh.TypeOf("Score"), before) << "the value stays for the game to overwrite";
+    }
+    EXPECT_EQ(BoundedSavedInt(store, "absent", 7, 0, 100), 7);
+    EXPECT_TRUE(lines.empty()) << "an absent key is no fault";
+}
+
 }  // namespace
 }  // namespace engine

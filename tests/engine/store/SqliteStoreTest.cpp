@@ -751,4 +751,24 @@ TEST_F(SqliteStoreTest, TextThatIsNotUtf8IsIgnoredWithOneLine) {
     EXPECT_TRUE(fs::exists(path)) << "nothing is moved aside for one bad value";
 }
 
+// SQLite's integrity report holds one line per fault; ReadFile (--dump-save) passed it on as it
+// was, and the reason printed after "is not a save file: it" ran over several lines.
+TEST_F(SqliteStoreTest, ReadFileGivesTheDamageOfASaveOnOneLine) {
+    const fs::path path = fs::path(dir_.Path()) / "progress.db";
+    MakeStore(path, 2000);
+    std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 8 * 4096u);
+    // Two pages of a table this size: a fault for each, at least.
+    bytes.replace(3 * 4096, 4096, RandomBytes(4096, 2));
+    bytes.replace(6 * 4096, 4096, RandomBytes(4096, 5));
+    WriteFile(path, bytes);
+
+    std::vector<std::pair<std::string, store_detail::Value>> entries;
+    std::string why;
+    ASSERT_FALSE(SqliteStore::ReadFile(path.string(), entries, &why));
+    EXPECT_NE(why.find("failed its integrity check"), std::string::npos) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_EQ(why.find('\r'), std::string::npos) << why;
+}
+
 }  // namespace engine

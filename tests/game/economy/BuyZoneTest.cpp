@@ -336,9 +336,22 @@ TEST_F(BuyZones, ASavedRemainingPriceAboveThePriceIsBoundedWithOneLine) {
     Frames(1);
     EXPECT_EQ(zone.MoneyForBuy, 300);
     EXPECT_EQ(parts.price->text, "300");
-    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                             [](const std::string& l) { return l.find("rail2mfb") != std::string::npos; }),
               1);
+    EXPECT_EQ(world.Store().GetInt("rail2mfb"), 300) << "the store holds the price used";
+}
+
+TEST_F(BuyZones, ANegativeSavedRemainingPriceCompletesThePurchaseWithOneLine) {
+    Scene(0);
+    world.Store().SetInt("rail2mfb", -2147483647 - 1);
+    ZoneParts parts;
+    BuyPlaceTrigger& zone = RailZone(parts, 300);
+    Frames(1);
+    EXPECT_EQ(zone.MoneyForBuy, 0);
+    EXPECT_EQ(world.Store().GetInt("rail2", 0), 1) << "paid in full: bought";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "save: \"rail2mfb\" holds -2147483648, outside what the game reaches; using 0");
 }
 
 TEST_F(BuyZones, APlaceBoughtInAnEarlierRunRemovesItselfAfterAboutOneSecondCallingItsEventTwice) {

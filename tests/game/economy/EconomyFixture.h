@@ -41,11 +41,13 @@ protected:
         RegisterGameTypes();
         world.Assets().SetDataRoot(std::string(FACTORY_SOURCE_DIR) + "/data");
         world.log.sink = [this](const std::string& line) { logLines.push_back(line); };
+        world.Store().SetNotices([this](const std::string& line) { notices.push_back(line); });
     }
     ~EconomyTest() override { Events::Clear(); }
 
     engine::World world;
     std::vector<std::string> logLines;
+    std::vector<std::string> notices;  // about saved values: printed by the game, whose log is off
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i)

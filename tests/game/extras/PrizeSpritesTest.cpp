@@ -8,6 +8,7 @@
 #include "tests/game/extras/ExtrasTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using engine::SceneObject;
@@ -217,6 +218,33 @@ TEST(PrizeSprites, WithNoPrizeLeftThePanelRetires) {
         EXPECT_TRUE(rig.panel.ActiveSelf());
         rig.Frames(2);
         EXPECT_FALSE(rig.panel.ActiveSelf()) << "1 s after the load";
+    }
+}
+
+TEST(PrizeSprites, AbsurdSavedValuesAreBoundedWithOneNoticeEach) {
+    const struct {
+        const char* name;
+        int order;
+        float percentage;
+        int usedOrder;
+        float usedPercentage;
+    } cases[] = {
+        {"NaN", 0, std::numeric_limits<float>::quiet_NaN(), 0, 0.0f},
+        {"negative infinity", -2147483647 - 1, -std::numeric_limits<float>::infinity(), 0, 0.0f},
+        {"past the last prize", 2147483647, 250.0f, 2, 100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrizeRig rig;
+        std::vector<std::string> notices;
+        rig.world.Store().SetNotices([&](const std::string& line) { notices.push_back(line); });
+        rig.world.Store().SetInt("PrizeSpriteOrder", c.order);
+        rig.world.Store().SetFloat("PrizeSpritePercentage", c.percentage);
+        rig.Build();
+        EXPECT_EQ(rig.manager->prizeSpritesOrder, c.usedOrder);
+        EXPECT_EQ(rig.manager->percentage, c.usedPercentage);
+        EXPECT_EQ(rig.world.Store().GetFloat("PrizeSpritePercentage"), c.usedPercentage);
+        EXPECT_EQ(notices.size(), c.order == c.usedOrder ? 1u : 2u);
     }
 }
 

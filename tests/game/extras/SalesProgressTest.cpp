@@ -162,6 +162,23 @@ TEST(SalesProgress, ItResumesFromTheSavedRecordAndBoundsIt) {
     EXPECT_EQ(later.levelsCompleted, 1) << "the third milestone at six sales";
 }
 
+TEST(SalesProgress, AbsurdSavedRecordsAreBoundedWithOneNoticeEach) {
+    SalesRig rig;
+    std::vector<std::string> notices;
+    rig.world.Store().SetNotices([&](const std::string& line) { notices.push_back(line); });
+    rig.world.Store().SetInt("CarsSold", 2147483647);
+    rig.world.Store().SetInt("MilestonesReached", -2147483647 - 1);
+    rig.Start();
+    EXPECT_EQ(rig.sales->carsSold, SalesProgress::kMostCarsSold);
+    EXPECT_EQ(rig.sales->milestonesReached, 0);
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "save: \"CarsSold\" holds 2147483647, outside what the game reaches; using 1000000000",
+                           "save: \"MilestonesReached\" holds -2147483648, outside what the game reaches; using 0"}));
+    rig.Sell(1);
+    EXPECT_EQ(rig.sales->carsSold, SalesProgress::kMostCarsSold) << "the count stays at its bound";
+    EXPECT_GE(rig.sales->Rank(), 1);
+}
+
 TEST(SalesProgress, ShowingTheLeaderboardPlacesThePlayerAfterItsFirstFill) {
     SalesRig rig;
     SceneObject& rowTemplate = rig.world.CreateTemplate("Row");

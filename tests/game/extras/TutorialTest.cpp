@@ -235,6 +235,30 @@ TEST(Tutorial, ASavedStepAtOrPastTheNumberOfStepsFinishesTheTutorial) {
     }
 }
 
+TEST(Tutorial, AnAbsurdSavedStepIsBoundedWithOneNotice) {
+    const struct {
+        int saved;
+        int used;
+        bool finished;
+    } cases[] = {{1000000, 2, true}, {-2147483647 - 1, 0, false}, {2147483647, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        TutorialRig rig;
+        std::vector<std::string> notices;
+        rig.world.Store().SetNotices([&](const std::string& line) { notices.push_back(line); });
+        rig.world.Store().SetInt("TutorialStep", c.saved);
+        rig.AddStep("A");
+        rig.AddStep("B");
+        rig.StartAndWaitForTheSteps();
+        rig.Frames(3);
+        EXPECT_EQ(rig.Tutorial().isComplated, c.finished);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], "save: \"TutorialStep\" holds " + std::to_string(c.saved) +
+                                  ", outside what the game reaches; using " + std::to_string(c.used));
+        EXPECT_EQ(rig.world.Store().GetInt("TutorialStep"), c.used);
+    }
+}
+
 TEST(Tutorial, ANegativeSavedStepStartsAtZero) {
     TutorialRig rig;
     rig.world.Store().SetInt("TutorialStep", -4);

@@ -2,11 +2,13 @@
 
 #include "engine/core/World.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/SavedValue.h"
 #include "game/extras/Packs/Tutorial/Scripts/ITutorialStep.h"
 #include "game/extras/Packs/Tutorial/Scripts/TutorialStep.h"
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace Packs::Tutorial::Scripts {
 
@@ -40,15 +42,12 @@ void TutorialController::OnCreate() {
     }
     if (!instance_) instance_ = this;
     isComplated = ParseTruth(saved);
-    currentStep = store.GetInt(TutorialCurrentStepKey, 0);
-    if (currentStep < 0) {
-        world.log.Warning("Saved tutorial step " + std::to_string(currentStep) +
-                          " is below 0; starting at 0");
-        currentStep = 0;
-    }
-
     steps.clear();
     engine::SceneObject* holder = Owner().GetChild(0);
+    // A step past the last one means the tutorial is done (see StartSteps), so the number of steps
+    // is as far as a save can meaningfully point; without the steps only a negative step is wrong.
+    const int mostSteps = holder ? static_cast<int>(holder->Children().size()) : std::numeric_limits<int>::max();
+    currentStep = engine::BoundedSavedInt(store, TutorialCurrentStepKey, 0, 0, mostSteps);
     if (!holder) return;
     const auto& children = holder->Children();
     steps.resize(children.size());
