@@ -1,8 +1,8 @@
 // Frames per second of the desktop front-end at 720 x 1280 with the shipped scenes loaded, then
 // with 10,000 extra boxes on the floor. Each frame is a whole frame of the game: one fixed
-// simulation step, the scene, the UI and the swap. Shadows are as a player gets them (dropped
-// while frames are slow); the box case is measured once more with shadows forced on, to follow
-// what the shadow pass itself costs. Without a display it runs itself again under
+// simulation step, the scene, the UI and the swap. The shipped scene is measured with its shadows
+// (its target is the look as designed); the box case as a player gets it (shadows dropped while
+// frames are slow), then once more with shadows forced on, to follow what the shadow pass costs. Without a display it runs itself again under
 // xvfb-run (Mesa's llvmpipe with two threads, as on a small 2-core machine).
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
@@ -151,10 +151,12 @@ int main(int argc, char** argv) {
     std::printf("render_bench: %dx%d, %s, LP_NUM_THREADS=%s\n", kWidth, kHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
+    app.Front().SetShadowMode(platform::ShadowMode::Always);
     // Three simulated seconds first: the loader scene brings the game scene in on its own.
     const Phase scene = Measure(app, 180, 300);
     Report("scene", scene, 60.0);
     AddBoxes(world);
+    app.Front().SetShadowMode(platform::ShadowMode::Auto);
     // Long enough a warm-up for slow frames to have turned shadows off, as they would in play.
     const Phase boxes = Measure(app, 150, 150);
     Report("scene + 10000 boxes", boxes, 30.0);

@@ -121,6 +121,19 @@ TEST(ShadowSwitchTest, TrialsComeBackLaterEachTimeTheyAreStillTooSlow) {
     EXPECT_TRUE(s.On());
 }
 
+TEST(ShadowSwitchTest, ANewSceneBringsShadowsBackAndIsJudgedAfterItsWarmUp) {
+    ShadowSwitch s = WarmedUp();
+    Feed(s, kWindow, 45.0, 3000);
+    ASSERT_FALSE(s.On());
+    s.SceneChanged();
+    EXPECT_TRUE(s.On());
+    Feed(s, kWindow, 80.0, 3000); // the new scene's first frames: compiling, uploading
+    EXPECT_TRUE(s.On());
+    Feed(s, kWindow, 45.0, 3000);
+    EXPECT_FALSE(s.On());
+    EXPECT_EQ(s.Drops(), 2) << "drops are counted across scenes";
+}
+
 TEST(ShadowSwitchTest, SettingTheModeStartsAfresh) {
     ShadowSwitch s = WarmedUp();
     Feed(s, kWindow, 45.0, 3000);

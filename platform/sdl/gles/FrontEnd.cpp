@@ -148,6 +148,10 @@ void FrontEnd::Render() {
     }
     particleTime_ = 0.0f;
     particles_.Sprites(false, sprites_);
+    if (world_.scenes.ActiveIndex() != shownScene_) {
+        if (shownScene_ >= 0) shadowSwitch_.SceneChanged();
+        shownScene_ = world_.scenes.ActiveIndex();
+    }
     scene_.SetShadows(shadowSwitch_.On());
     scene_.Draw(drawList_, sprites_, framebuffer_);
 

@@ -104,6 +104,7 @@ private:
     bool steering_ = false; // the player's stick or keys moved the joystick in the last step
     bool initialised_ = false;
     int framesRendered_ = 0;
+    int shownScene_ = -1; // the scene index the shadow switch last judged
     float particleTime_ = 0.0f;
 
     PointerFeed pointer_;

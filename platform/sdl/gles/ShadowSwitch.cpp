@@ -7,9 +7,13 @@ namespace platform {
 
 void ShadowSwitch::SetMode(ShadowMode mode) {
     mode_ = mode;
+    drops_ = 0;
+    SceneChanged();
+}
+
+void ShadowSwitch::SceneChanged() {
     dropped_ = false;
     trial_ = false;
-    drops_ = 0;
     retryAfter_ = kRetryFrames;
     warmUp_ = kWindow;
     Restart();

@@ -21,8 +21,9 @@ enum class ShadowMode {
 // remembered. They come back once the casters in view have stayed below half that number for a
 // whole window (what made the frame slow has gone), or for a trial after kRetryFrames frames,
 // twice as long after each trial that was still too slow. The first window after the mode is set
-// is not judged (shaders are compiled and textures uploaded on first use), and the median ignores
-// single long frames.
+// or a new scene is shown is not judged (shaders are compiled and meshes uploaded on first use,
+// and what a scene costs to draw is not what the last one did), and the median ignores single
+// long frames.
 class ShadowSwitch {
 public:
     static constexpr std::size_t kWindow = 60;
@@ -32,6 +33,8 @@ public:
     explicit ShadowSwitch(ShadowMode mode = ShadowMode::Auto) : mode_(mode) {}
 
     void SetMode(ShadowMode mode);
+    // Another scene is shown: shadows are on again, judged afresh after a warm-up window.
+    void SceneChanged();
     ShadowMode Mode() const { return mode_; }
     // One frame: how long it took to draw and present (ms), and how many casters it had in view.
     void Frame(double frameMs, std::size_t casters);
