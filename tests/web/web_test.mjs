@@ -196,7 +196,8 @@ try {
         "a reload keeps the sound switch", `Sound ${store.keys.Sound[1]}`);
 
   // A full storage is shown on the page, and nothing is lost once it has room again.
-  await waitFor("the loading screen to go", async () => !object(await dump(), "UIManager/Canvas/LoadingScreen").active, 15000);
+  // As long as the first load may take: a busy machine runs headless Chromium at a few frames a second.
+  await waitFor("the loading screen to go", async () => !object(await dump(), "UIManager/Canvas/LoadingScreen").active, 30000);
   await page.evaluate(() => {
     window.__setItem = Storage.prototype.setItem;
     Storage.prototype.setItem = function () { throw new DOMException("the quota has been exceeded", "QuotaExceededError"); };
