@@ -46,6 +46,7 @@ void GetMaterialFromMachine::PlayerGettingStackMaterials(engine::Ref<PlayerStack
     // The part may still be in its landing jump onto the pile; the machine's landing work runs.
     ItemHandOver::Take(*part, slot);
     carrier->stackedMaterials.push_back(part);
+    carrier->SaveStack();
     Events::MaterialStackedEvent.Invoke();
     if (VoidEvent* e = getEvent.get()) e->Raise();
     engine::World& world = GetWorld();

@@ -242,3 +242,60 @@ TEST_F(ProductionScene, ASavedPileLargerThanAnyMachineHoldsIsCutToTheLargest) {
     EXPECT_EQ(world.Store().GetInt("machineOutputEnginePress"), 22);
     EXPECT_EQ(world.Store().GetInt("machineInputEnginePress"), 0);
 }
+
+// What the player carries is theirs too: the next run starts with the same items on the same slots.
+TEST_F(ProductionScene, TheCarriedItemsAreOnThePlayersBackAgainAfterAReload) {
+    world.scenes.SetList({{"line", engine::JsonScene("scenes/line.json")}});
+    world.scenes.LoadScene(0);
+    auto* place = world.FindObject("EnginePlace")->GetComponent<MaterialPlaceController>();
+    SceneObject& player = *world.FindObject("Player");
+    Seconds(6.0f);
+    Enter(player, place->Owner());
+    Seconds(0.25f);
+    Leave(player);
+    const int carried = player.GetComponent<PlayerStackController>()->Count();
+    ASSERT_GE(carried, 2);
+    ASSERT_LT(carried, 4) << "stopped in the middle of the pickup";
+    std::string expected = "EngineBlock";
+    for (int i = 1; i < carried; ++i) expected += ",EngineBlock";
+    EXPECT_EQ(world.Store().GetString(PlayerStackController::kCarriedKey), expected);
+
+    // A part as well, bottom first: the engine press's.
+    world.Store().SetString(PlayerStackController::kCarriedKey, expected + ",Engine");
+    std::unique_ptr<engine::World> next = Reload(world.Store(), dir.Path());
+    next->Step(kFrame);
+    auto* stack = next->FindObject("Player")->GetComponent<PlayerStackController>();
+    ASSERT_EQ(stack->Count(), carried + 1);
+    for (int i = 0; i <= carried; ++i) {
+        const SceneObject* item = stack->stackedMaterials[static_cast<std::size_t>(i)].Get();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->name, i < carried ? "EngineBlock" : "Engine");
+        EXPECT_EQ(item->Parent(), stack->Slot(i)) << "item " << i << " on its slot";
+        EXPECT_EQ(item->LocalPosition(), vec3(0.0f));
+    }
+    // Laying them back leaves the saved stack as it was.
+    EXPECT_EQ(next->Store().GetString(PlayerStackController::kCarriedKey), expected + ",Engine");
+    // Handing one over writes the stack again.
+    ASSERT_TRUE(stack->TakeItem(*stack->stackedMaterials.back(), nullptr));
+    EXPECT_EQ(next->Store().GetString(PlayerStackController::kCarriedKey), expected);
+}
+
+TEST_F(ProductionScene, SavedItemsPastTheCapacityOrWithoutATemplateAreDropped) {
+    std::string many = "Ghost";
+    for (int i = 0; i < 9; ++i) many += ",Engine";
+    world.Store().SetString(PlayerStackController::kCarriedKey, many + ",," + std::string(5000, 'x'));
+    std::vector<std::string> lines;
+    world.log.sink = [&](const std::string& line) { lines.push_back(line); };
+    world.scenes.SetList({{"line", engine::JsonScene("scenes/line.json")}});
+    world.scenes.LoadScene(0);
+    Frames(1);
+    auto* stack = world.FindObject("Player")->GetComponent<PlayerStackController>();
+    ASSERT_EQ(stack->maxStackCount, 6);
+    EXPECT_EQ(stack->Count(), 6);
+    for (const auto& item : stack->stackedMaterials) EXPECT_EQ(item->name, "Engine");
+    EXPECT_EQ(world.Store().GetString(PlayerStackController::kCarriedKey), "Engine,Engine,Engine,Engine,Engine,Engine");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("carriedItems"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("Ghost"), std::string::npos) << lines[0];
+    EXPECT_LT(lines[0].size(), 400u) << "a long name is cut in the message";
+}
