@@ -125,6 +125,43 @@ protected:
 
 json SaveOf(const std::string& path) { return json::parse(RunFactory("--dump-save " + path).out, nullptr, false); }
 
+json WorldOf(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+// The component `type` of the object at `path` in a world dump, or null.
+const json* ComponentOf(const json& world, const std::string& path, const std::string& type) {
+    if (!world.contains("objects")) return nullptr;
+    for (const json& o : world["objects"])
+        if (o["path"] == path)
+            for (const json& c : o["components"])
+                if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+// What the player owns on the floor, as a dump shows it: the money, the carried items by name,
+// and each machine's two piles by count.
+json Belongings(const json& world) {
+    json b;
+    if (const json* game = ComponentOf(world, "UIManager", "UIManager")) b["money"] = (*game)["state"]["score"];
+    if (const json* stack = ComponentOf(world, "Player", "PlayerStackController")) {
+        json names = json::array();
+        for (const json& item : (*stack)["state"]["stackedMaterials"]) {
+            const std::string path = item.is_string() ? item.get<std::string>() : std::string("null");
+            names.push_back(path.substr(path.rfind('/') + 1));
+        }
+        b["carried"] = names;
+    }
+    for (const char* machine : {"Machine", "BodyPress", "GlassCutter", "TireMould"}) {
+        const json* press = ComponentOf(world, machine, "MachineController");
+        const json* output = ComponentOf(world, std::string(machine) + "/OutputZone", "GetMaterialFromMachine");
+        b[machine]["input"] = press ? (*press)["fields"]["convertedMaterials"].size() : 0;
+        b[machine]["output"] = output ? (*output)["fields"]["singleMaterial"].size() : 0;
+    }
+    return b;
+}
+
 }  // namespace
 
 TEST_F(Resume, AStopAtARestAndALoadEndWhereTheUnbrokenRunEnds) {
@@ -140,6 +177,43 @@ TEST_F(Resume, AStopAtARestAndALoadEndWhereTheUnbrokenRunEnds) {
     EXPECT_EQ(SaveOf(painted.resumedSave), unbrokenSave);
     for (const char* key : {"BodyPress", "GlassCutter", "TireMould", "caruretildi"})
         EXPECT_TRUE(unbrokenSave.contains(key)) << key << " in " << unbrokenSave.dump();
+}
+
+// A quit in the middle of the work, not at a rest: the player at the car with three body panels on
+// the back, parts waiting on three machines' outputs, the last engine part's money still on its
+// label. Ten seconds later (the same for both runs: nobody touches the joystick) the resumed run
+// has all of it: the carried panels, the parts, the coin. The car itself is not compared: its stage
+// and the parts fitted to it are not in the save (the rail makes a new car after a load).
+TEST(ResumeMidWork, AQuitLosesNothingThePlayerCarriesMadeOrEarned) {
+    TempDir dir;
+    constexpr long kQuit = 3400 + kRestShift;
+    constexpr long kLater = 600;
+    WriteScripts(dir, kQuit);
+    {
+        // The input up to the quit, then nothing: the unbroken run goes on standing still.
+        std::ifstream in(dir.File("whole.jsonl"));
+        std::string upToQuit;
+        for (std::string line; std::getline(in, line);)
+            if (json::parse(line)["frame"].get<long>() <= kQuit) upToQuit += line + "\n";
+        upToQuit += json{{"frame", kQuit + 1}, {"joystick", {0, 0}}}.dump() + "\n";
+        dir.Write("to-quit.jsonl", upToQuit);
+    }
+    const std::string script = " --input " + dir.File("to-quit.jsonl");
+    const FactoryResult unbroken =
+        RunFactory(Headless("--fresh --frames " + std::to_string(kQuit + kLater) + script + " --save " +
+                            dir.File("u.db") + " --dump-world " + dir.File("u.json")));
+    const FactoryResult quit =
+        RunFactory(Headless("--fresh --frames " + std::to_string(kQuit) + script + " --save " + dir.File("r.db")));
+    const FactoryResult resumed = RunFactory(Headless("--frames " + std::to_string(kLater) + " --save " +
+                                                      dir.File("r.db") + " --dump-world " + dir.File("r.json")));
+    ASSERT_EQ(unbroken.status, 0) << unbroken.out;
+    ASSERT_EQ(quit.status, 0) << quit.out;
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    const json expected = Belongings(WorldOf(dir.File("u.json")));
+    // The moment is the one described above.
+    ASSERT_EQ(expected["carried"], json({"BodyPanel", "BodyPanel", "BodyPanel"})) << expected.dump();
+    ASSERT_GT(expected["TireMould"]["output"].get<int>(), 0) << expected.dump();
+    EXPECT_EQ(Belongings(WorldOf(dir.File("r.json"))), expected);
 }
 
 // The comparison sees a save that lost something: each of these keys missing from the save at the
