@@ -185,14 +185,16 @@ ScreenQuad QuadOf(const UIRect& rect, const mat4& matrix, bool worldSpace, const
     ScreenQuad q;
     const vec2 local[4] = {rect.min, vec2(rect.min.x, rect.max.y), rect.max, vec2(rect.max.x, rect.min.y)};
     q.visible = true;
+    if (worldSpace && !camera) return {};
+    Camera::ScreenProjection project;
+    if (worldSpace) project = camera->ProjectionFor(screenSize);
     for (std::size_t i = 0; i < 4; ++i) {
         const vec3 p = vec3(matrix * vec4(local[i], 0.0f, 1.0f));
         if (!worldSpace) {
             q.corners[i] = vec2(p);
             continue;
         }
-        if (!camera) return {};
-        const vec3 s = camera->WorldToScreenPoint(p, screenSize);
+        const vec3 s = project(p);
         if (s.z <= 0.0f) return {};
         q.corners[i] = vec2(s);
     }

@@ -23,6 +23,9 @@ struct UISystem::Context {
     const Camera* camera = nullptr;
     const mat4* rootParentMatrix = nullptr; // the world matrix of the root canvas's parent
     bool worldSpace = false;
+    // Only the camera that projects the canvas changed: what is laid out in the canvas's space
+    // stands, and only the screen quads are projected again.
+    bool reproject = false;
     bool clipped = false;
     vec2 clipMin{0.0f};
     vec2 clipMax{0.0f};
@@ -257,15 +260,22 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
         in.fieldOfView = camera->fieldOfView;
     }
     LaidCanvas& laid = laidCanvases_[ordinal];
-    const bool changed = laid.canvas.GetAnchor() != canvas.GetAnchor() ||
-                         laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr) ||
-                         !(laid.inputs == in);
+    const bool cameraChanged = laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr) ||
+                               laid.inputs.cameraPosition != in.cameraPosition ||
+                               laid.inputs.cameraRotation != in.cameraRotation ||
+                               laid.inputs.fieldOfView != in.fieldOfView;
+    // The camera follows the player, so in play a world-space canvas sees it move nearly every
+    // frame; its labels stay where they are in the scene.
+    const bool placed = laid.canvas.GetAnchor() == canvas.GetAnchor() && laid.inputs.parentMatrix == in.parentMatrix &&
+                        laid.inputs.screenSize == in.screenSize && laid.inputs.worldSpace == in.worldSpace;
+    const bool changed = !placed || cameraChanged;
+    ctx.reproject = placed && cameraChanged;
     if (changed) {
         if (laid.canvas.GetAnchor() != canvas.GetAnchor()) laid.canvas = Ref<Canvas>(&canvas);
         if (laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr)) laid.camera = Ref<Camera>(camera);
         laid.inputs = in;
     }
-    Visit(o, kNoParent, changed, ctx);
+    Visit(o, kNoParent, !placed, ctx);
 }
 
 void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
@@ -320,6 +330,10 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         laid.frame = frame;
         laid.matrix = matrix;
         laid.quad = quad;
+    } else if (ctx.reproject && needsQuad) {
+        // Unchanged in the canvas's space: the same frame and matrix as laid, seen from elsewhere.
+        Laid& laid = laid_[index];
+        laid.quad = QuadOf(laid.frame, laid.matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
     }
     if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
 
@@ -336,6 +350,8 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             e.matrix = laid.matrix;
             e.rect = laid.frame;
             e.quad = laid.quad;
+        } else if (ctx.reproject) {
+            e.quad = laid_[index].quad;
         }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;
