@@ -79,7 +79,8 @@ Spot SpotOf(const SceneObject& object) {
     Spot s;
     s.path = object.Path();
     s.position = object.Position();
-    std::vector<engine::BoxCollider*> boxes;
+    thread_local std::vector<engine::BoxCollider*> boxes;  // kept: a look asks for a hundred spots
+    boxes.clear();
     object.GetComponents(boxes);
     for (const engine::BoxCollider* box : boxes) {
         if (!box->isTrigger) continue;

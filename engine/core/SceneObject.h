@@ -190,9 +190,10 @@ private:
             const ComponentType* type = nullptr;
             bool isA = false;
         };
-        constexpr std::uintptr_t kSlots = 8;
+        constexpr std::uintptr_t kSlots = 16;
         thread_local Slot slots[kSlots];
-        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 6) % kSlots];
+        const auto bits = reinterpret_cast<std::uintptr_t>(type);
+        Slot& slot = slots[((bits >> 4) ^ (bits >> 8)) % kSlots];
         if (slot.type != type) {
             slot.type = type;
             slot.isA = dynamic_cast<const T*>(&c) != nullptr;

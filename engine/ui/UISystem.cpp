@@ -21,6 +21,8 @@ struct UISystem::Context {
     vec2 screenSize;
     Canvas* canvas = nullptr;
     const Camera* camera = nullptr;
+    // The camera's projection for the canvas's quads, worked out once per layout (world space).
+    Camera::ScreenProjection projection;
     const mat4* rootParentMatrix = nullptr; // the world matrix of the root canvas's parent
     bool worldSpace = false;
     // Only the camera that projects the canvas changed: what is laid out in the canvas's space
@@ -71,6 +73,14 @@ enum Role : std::uint32_t {
     kRoleMask = 1u << 7,
     kRoleKnown = 1u << 31,
 };
+
+// Where a rectangle of the canvas being laid out lies on the screen, as QuadOf places it.
+ScreenQuad ProjectQuad(const UIRect& rect, const mat4& matrix, bool worldSpace, const Camera* camera,
+                       const Camera::ScreenProjection& projection) {
+    if (!worldSpace) return QuadOf(rect, matrix, nullptr);
+    if (!camera) return {};
+    return QuadOf(rect, matrix, &projection);
+}
 
 template <class T> void Take(T*& slot, Component* c, std::uint32_t roles, std::uint32_t role) {
     if ((roles & role) && !slot) slot = static_cast<T*>(c);
@@ -243,6 +253,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
     ctx.canvas = &canvas;
     ctx.worldSpace = !canvas.IsScreenSpace();
     ctx.camera = camera;
+    if (ctx.worldSpace && camera) ctx.projection = camera->ProjectionFor(screenSize);
     SceneObject& o = canvas.Owner();
     const SceneObject* parent = o.Parent();
     const mat4 parentMatrix = parent ? parent->LocalToWorld() : mat4(1.0f);
@@ -319,7 +330,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         const mat4 matrix = (root ? *ctx.rootParentMatrix : laid_[parent].matrix) *
                             TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         ScreenQuad quad;
-        if (needsQuad) quad = QuadOf(frame, matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+        if (needsQuad) quad = ProjectQuad(frame, matrix, ctx.worldSpace, ctx.camera, ctx.projection);
         if (index == laid_.size()) laid_.emplace_back();
         Laid& laid = laid_[index];
         if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
@@ -333,7 +344,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     } else if (ctx.reproject && needsQuad) {
         // Unchanged in the canvas's space: the same frame and matrix as laid, seen from elsewhere.
         Laid& laid = laid_[index];
-        laid.quad = QuadOf(laid.frame, laid.matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+        laid.quad = ProjectQuad(laid.frame, laid.matrix, ctx.worldSpace, ctx.camera, ctx.projection);
     }
     if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
 
