@@ -35,7 +35,13 @@ start=$(date +%s)
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$build/seeds/$target" \
     >/dev/null 2>&1) || true
 elapsed=$(($(date +%s) - start))
-execs="$(cat "$logs"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')"
+# A worker stopped by a signal prints no final stats: its last progress line ("#N ...") counts.
+execs=0
+for log in "$logs"/fuzz-*.log; do
+    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+    [ -n "$n" ] || n="$(sed -n 's/^#\([0-9][0-9]*\)[[:space:]].*/\1/p' "$log" | tail -1)"
+    execs=$((execs + ${n:-0}))
+done
 found="$(find "$crashes" -type f | wc -l)"
 after="$(find "$corpus" -type f | wc -l)"
 echo "$execs" >>"$build/totals/$target"
