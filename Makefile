@@ -59,7 +59,8 @@ fuzz:
 
 # 24 simulated hours of the autopilot under ASan and UBSan, the invariants checked every minute
 # (SOAK_SECONDS=... for another length). The soak preset is the ci preset's sanitizers on optimised
-# code: the debug build plays about 360 times real time, a day in four hours; this one in about one.
+# code: the ci build plays the autopilot about 6 times real time, this one about 18 times (per
+# processor second, measured), so a day takes some 80 processor minutes.
 SOAK_SECONDS ?= 86400
 soak: deps
 	@cmake --preset soak >/dev/null

@@ -118,6 +118,11 @@ public:
                 Error(place + "/template", "expected a template file, got " + JsonTypeName(t));
                 return nullptr;
             }
+            // An empty name would be looked up as the data folder itself, a fault of no file.
+            if (t.get<std::string>().empty()) {
+                Error(place + "/template", "expected a template file, got an empty text");
+                return nullptr;
+            }
             TemplateUse use;
             if (auto with = spec.find("with"); with != spec.end()) {
                 if (!with->is_object()) {
@@ -421,6 +426,11 @@ public:
             if (v.is_null()) break;
             if (!expect(v.is_string())) break;
             const std::string file = v.get<std::string>();
+            // An empty name would be looked up as the data folder itself, a fault of no file.
+            if (file.empty()) {
+                Error(place, "expected an asset file or null, got an empty text");
+                break;
+            }
             auto asset = world_.Assets().LoadAsset(file, errors);
             if (!asset) Error(place, "missing asset " + file);
             else if (!f.acceptsAsset(asset.get()))

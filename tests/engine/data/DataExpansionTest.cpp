@@ -191,6 +191,8 @@ TEST_F(DataExpansionTest, EveryMisuseIsReportedAtTheFilesOwnPlace) {
          R"([{"repeat": 2, "each": {"name": "A${i}", "template": "templates/spots.json", "with": {"spots": [8]}}}])",
          "templates/spots.json", "/components/0/spots",
          "expected an object path or null, got an integer (in the value of parameter \"spots\") (built with the parameters at scenes/s.json: /objects/0/each/with)"},
+        {"an empty template name", R"([{"name": "A", "template": ""}])", "scenes/s.json", "/objects/0/template",
+         "expected a template file, got an empty text"},
         {"an error inside a nested copy",
          R"([{"repeat": 2, "each": {"name": "A${i}", "children": [{"repeat": 2, "from": 3, "each": {"name": "C", "tag": 5}}]}}])",
          "scenes/s.json", "/objects/0/each/children/0/each/tag",

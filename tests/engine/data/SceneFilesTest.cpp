@@ -154,6 +154,8 @@ TEST_F(SceneFilesTest, EveryKindOfErrorIsReportedWithItsPlace) {
          "missing template templates/none.json"},
         {"missing asset", R"([{"name": "A", "components": [{"type": "TestHolder", "counter": "assets/x.json"}]}])",
          "/objects/0/components/0/counter", "missing asset assets/x.json"},
+        {"an empty asset name", R"([{"name": "A", "components": [{"type": "TestHolder", "counter": ""}]}])",
+         "/objects/0/components/0/counter", "expected an asset file or null, got an empty text"},
         {"unknown method",
          R"([{"name": "A", "components": [{"type": "TestStation", "onDone": [{"object": "A", "component": "TestStation", "method": "Jump"}]}]}])",
          "/objects/0/components/0/onDone/0/method", "TestStation has no callable method \"Jump\""},
