@@ -213,6 +213,8 @@ int RunGame(const Options& given) {
         }
     }
     if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
+    if (options.printVisibleHash)
+        std::printf("visible hash %s\n", engine::HashText(engine::HashVisibleWorld(world)).c_str());
     if (const int status = recordReplay.Finish(options, world); status != 0) return status;
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));
