@@ -69,7 +69,7 @@ void BM_TweenPass(benchmark::State& state) {
     state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TweenPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The floor under the pass: no tween at all, only what any pass must do for each tween, reach its
 // object through a handle and write its position (with the same fetching ahead as the pass). What
@@ -100,7 +100,7 @@ void BM_TargetWritesOnly(benchmark::State& state) {
     state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TargetWritesOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TargetWritesOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // tweeny keeps its easing per point behind a std::function and knows nothing of targets; the loop
 // below adds what ours does: the handle to the object, the write, and turning round at each end.

@@ -29,7 +29,7 @@ void CellGrid::Clear() {
 
 void CellGrid::Add(const vec3& min, const vec3& max, int slot, std::uint32_t id) {
     if (!Finite(min) || !Finite(max)) return;
-    boxes_.push_back({vec2(min.x, min.z), vec2(max.x, max.z), slot, id});
+    boxes_.push_back({vec2(min.x, min.z), vec2(max.x, max.z), slot, id, 0});
 }
 
 bool CellGrid::Footprint(const Entry& e, int& x0, int& z0, int& x1, int& z1) const {
@@ -98,6 +98,11 @@ void CellGrid::Build() {
             for (int z = z0; z <= z1; ++z)
                 filed_[cursor_[Bucket(x, z)]++] = e;
     }
+    std::uint32_t at = 0;
+    for (Entry& e : filed_)
+        e.at = at++;
+    for (Entry& e : large_)
+        e.at = at++;
 }
 
 } // namespace engine

@@ -32,6 +32,10 @@ public:
         vec2 max;
         int slot;         // the caller's index
         std::uint32_t id; // and whatever else the caller wants at hand without a look-up
+        // The entry's place in the grid's own order (0 .. Places()), set by Build: the caller
+        // can keep what it reads of each box in an array in that order, which queries then read
+        // nearly in sequence, as they read the grid.
+        std::uint32_t at = 0;
     };
 
     // A box covering more cells than this is kept in a list every query reads.
@@ -56,6 +60,15 @@ public:
     void Add(const vec3& min, const vec3& max, int slot, std::uint32_t id);
     void Build();
     std::size_t Size() const { return boxes_.size(); }
+    // The places of the built grid (a wide box has one per cell it is filed in), and each
+    // entry at its place, in that order.
+    std::size_t Places() const { return filed_.size() + large_.size(); }
+    template <class Fn> void ForEachPlace(Fn&& fn) const {
+        for (const Entry& e : filed_)
+            fn(e);
+        for (const Entry& e : large_)
+            fn(e);
+    }
 
     // Calls fn(entry) for every box that may touch the query box on the floor plane (and some
     // that do not), wide boxes once per cell they share with it.
@@ -81,7 +94,56 @@ public:
             fn(e);
     }
 
+    // Hints that a query for [min, max] comes soon, in two stages some queries apart: first the
+    // query's bucket bounds, then (once those are at hand) the runs of boxes they bound and the
+    // same runs of the caller's array in the grid's order (`places`, `stride` bytes per place;
+    // null for none). Only hints: nothing is read that the query would not read.
+    void PrefetchBounds(const vec3& min, const vec3& max) const {
+        int x0, z0, x1, z1;
+        if (!QueryCells(min, max, x0, z0, x1, z1)) return;
+        for (int x = x0; x <= x1; ++x) {
+            // A column's buckets lie in sequence, unless the rows fold round.
+            Hint(&starts_[Bucket(x, z0)]);
+            Hint(&starts_[Bucket(x, z1) + 1]);
+        }
+    }
+    void PrefetchRuns(const vec3& min, const vec3& max, const void* places, std::size_t stride) const {
+        int x0, z0, x1, z1;
+        if (!QueryCells(min, max, x0, z0, x1, z1)) return;
+        const auto* bytes = static_cast<const char*>(places);
+        for (int x = x0; x <= x1; ++x) {
+            const std::uint32_t b0 = Bucket(x, z0);
+            const std::uint32_t b1 = Bucket(x, z1);
+            if (b1 < b0) continue; // folded: left to the query
+            const std::uint32_t from = starts_[b0];
+            const std::uint32_t to = starts_[b1 + 1];
+            if (to <= from || to - from > 64) continue;
+            for (std::size_t off = from * sizeof(Entry); off < to * sizeof(Entry); off += 64)
+                Hint(reinterpret_cast<const char*>(filed_.data()) + off);
+            Hint(reinterpret_cast<const char*>(filed_.data()) + to * sizeof(Entry) - 1);
+            if (bytes)
+                for (std::size_t off = from * stride; off < to * stride; off += 64)
+                    Hint(bytes + off);
+        }
+    }
+
 private:
+    static void Hint(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
+    // The cells a query reads, as ForEachNear finds them; false when it reads none by cell.
+    bool QueryCells(const vec3& min, const vec3& max, int& x0, int& z0, int& x1, int& z1) const {
+        if (boxes_.empty() || starts_.empty()) return false;
+        Cells(vec3(min.x - reach_.x, 0.0f, min.z - reach_.y), vec3(max.x + reach_.x, 0.0f, max.z + reach_.y),
+              x0, z0, x1, z1);
+        if (x1 < x0 || z1 < z0) return false;
+        const long long count = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
+        return count <= 16;
+    }
     void Cells(const vec3& min, const vec3& max, int& x0, int& z0, int& x1, int& z1) const {
         x0 = CellOf(min.x, invCellSize_);
         z0 = CellOf(min.z, invCellSize_);

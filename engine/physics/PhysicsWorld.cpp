@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -16,6 +17,13 @@ namespace {
 bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const vec3& bmax) {
     return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
            bmin.z <= amax.z;
+}
+
+// Compared by bits, so that a shape gone NaN counts as unchanged from one reading to the next.
+bool SameShape(const Shape& s, const Shape& t) {
+    static_assert(sizeof(Shape) == sizeof(Shape::Kind) + 7 * sizeof(vec3) + sizeof(float),
+                  "a shape without padding compares by its bytes");
+    return std::memcmp(&s, &t, sizeof(Shape)) == 0;
 }
 
 bool Finite(const vec3& v) {
@@ -38,10 +46,11 @@ std::uint64_t PairKey(std::uint32_t trigger, std::uint32_t other) {
 
 } // namespace
 
-PhysicsWorld::Event PhysicsWorld::Event::Report(EventKind kind, std::uint64_t key) {
+PhysicsWorld::Event PhysicsWorld::Event::Report(EventKind kind, std::uint64_t key, std::uint32_t place) {
     Event e;
     e.kind = kind;
     e.key = key;
+    e.place = place;
     return e;
 }
 
@@ -203,7 +212,11 @@ void PhysicsWorld::Refresh(int index) {
     Collider& c = *p.collider;
     const bool trigger = c.isTrigger && !p.mover;
     Shape& shape = shapes_[static_cast<std::size_t>(index)];
-    shape = c.ShapeAt(c.Owner().LocalToWorld());
+    const Shape now = c.ShapeAt(c.Owner().LocalToWorld());
+    // The grids keep copies of the static shapes: a change the bounds do not show (a turn, a
+    // box resized within them) must reach those too.
+    if (!p.moving && !SameShape(now, shape)) staticsDirty_ = true;
+    shape = now;
     vec3 min, max;
     shape.Bounds(min, max);
     if (!Finite(min) || !Finite(max)) {
@@ -236,6 +249,13 @@ void PhysicsWorld::BuildStaticGrids() {
     }
     staticTriggers_.Build();
     staticSolids_.Build();
+    CopyShapes(staticTriggers_, staticTriggerShapes_);
+    CopyShapes(staticSolids_, staticSolidShapes_);
+}
+
+void PhysicsWorld::CopyShapes(const CellGrid& grid, std::vector<Shape>& out) const {
+    out.resize(grid.Places());
+    grid.ForEachPlace([&](const CellGrid::Entry& e) { out[e.at] = shapes_[static_cast<std::size_t>(e.slot)]; });
 }
 
 void PhysicsWorld::OrderMovingByPlace() {
@@ -273,10 +293,12 @@ void PhysicsWorld::BuildMovingTriggerGrid() {
         if (p.trigger) movingTriggers_.Add(p.min, p.max, slot, p.id);
     }
     movingTriggers_.Build();
+    CopyShapes(movingTriggers_, movingTriggerShapes_);
 }
 
 template <class Fn>
-void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const vec3& min, const vec3& max, Fn&& fn) {
+void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
+                                    const vec3& max, Fn&& fn) {
     // A box seen in several of the query's cells comes once: the few candidates are sorted and
     // the repeats dropped, which reads nothing beyond the grid.
     candidates_.clear();
@@ -284,8 +306,8 @@ void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const vec3& min, const
         if (min.x > e.max.x || e.min.x > max.x || min.z > e.max.y || e.min.y > max.z) return;
         candidates_.push_back(&e);
         // Most callers test its shape next.
-        Prefetch(&shapes_[static_cast<std::size_t>(e.slot)]);
-        Prefetch(&shapes_[static_cast<std::size_t>(e.slot)].b);
+        Prefetch(&shapes[e.at]);
+        Prefetch(&shapes[e.at].b);
     });
     if (candidates_.size() > 1) {
         std::sort(candidates_.begin(), candidates_.end(),
@@ -345,13 +367,35 @@ void PhysicsWorld::FindPairs() {
         if (i + 3 < count) {
             proxies_[static_cast<std::size_t>(moving_[i + 3])].collider->Owner().PrefetchTransform();
         }
+        // And the parts of the grids the bodies a few turns ahead will read, by the bounds of
+        // their last step (they move little): the grids outgrow the nearest caches long before
+        // the bodies' own data does.
+        if (i + 16 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 16])];
+            if (q.trigger) {
+                staticSolids_.PrefetchBounds(q.min, q.max);
+            } else {
+                staticTriggers_.PrefetchBounds(q.min, q.max);
+                movingTriggers_.PrefetchBounds(q.min, q.max);
+            }
+        }
+        if (i + 8 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 8])];
+            if (q.trigger) {
+                staticSolids_.PrefetchRuns(q.min, q.max, staticSolidShapes_.data(), sizeof(Shape));
+            } else {
+                staticTriggers_.PrefetchRuns(q.min, q.max, staticTriggerShapes_.data(), sizeof(Shape));
+                movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(Shape));
+            }
+        }
         const int self = moving_[i];
         const Proxy& p = proxies_[static_cast<std::size_t>(self)];
         if (!p.trigger) Refresh(self);
         if (p.max.x < p.min.x) continue;
         const Shape& shape = shapes_[static_cast<std::size_t>(self)];
+        const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
         auto consider = [&](const CellGrid::Entry& e) {
-            if (!Overlaps(shape, shapes_[static_cast<std::size_t>(e.slot)])) return;
+            if (!Overlaps(shape, (*filed)[e.at])) return;
             if (p.trigger)
                 pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
             else
@@ -361,10 +405,13 @@ void PhysicsWorld::FindPairs() {
         // pair is met exactly once. Static colliders belong to no body, so only a moving
         // trigger can share the looking collider's body.
         if (p.trigger) {
-            ForEachCandidate(staticSolids_, p.min, p.max, consider);
+            filed = &staticSolidShapes_;
+            ForEachCandidate(staticSolids_, *filed, p.min, p.max, consider);
         } else {
-            ForEachCandidate(staticTriggers_, p.min, p.max, consider);
-            ForEachCandidate(movingTriggers_, p.min, p.max, [&](const CellGrid::Entry& e) {
+            filed = &staticTriggerShapes_;
+            ForEachCandidate(staticTriggers_, *filed, p.min, p.max, consider);
+            filed = &movingTriggerShapes_;
+            ForEachCandidate(movingTriggers_, *filed, p.min, p.max, [&](const CellGrid::Entry& e) {
                 if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
             });
         }
@@ -404,6 +451,7 @@ void PhysicsWorld::UpdateContacts() {
     events_.clear();
     enters_.clear();
     stays_.clear();
+    enterPlaces_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < contacts_.size() || j < pairs_.size()) {
@@ -417,6 +465,7 @@ void PhysicsWorld::UpdateContacts() {
             const Pair& n = pairs_[j++];
             Collider* t = proxies_[static_cast<std::size_t>(n.trigger)].collider;
             Collider* o = proxies_[static_cast<std::size_t>(n.other)].collider;
+            enterPlaces_.push_back(static_cast<std::uint32_t>(nextContacts_.size()));
             nextContacts_.push_back({n.key, n.trigger, n.other, t, o, nullptr, nullptr, false, false, 0});
             enters_.push_back(n.key);
         } else {
@@ -424,12 +473,17 @@ void PhysicsWorld::UpdateContacts() {
             ++j;
             nextContacts_.push_back(k);
             // A side that was never told (its report was cut short) hears the enter first.
-            (k.told == (kTriggerSide | kOtherSide) ? stays_ : enters_).push_back(k.key);
+            if (k.told == (kTriggerSide | kOtherSide)) {
+                stays_.push_back(k.key);
+            } else {
+                enterPlaces_.push_back(static_cast<std::uint32_t>(nextContacts_.size() - 1));
+                enters_.push_back(k.key);
+            }
         }
     }
     contacts_.swap(nextContacts_);
-    for (std::uint64_t key : enters_)
-        events_.push_back(Event::Report(EventKind::Enter, key));
+    for (std::size_t e = 0; e < enters_.size(); ++e)
+        events_.push_back(Event::Report(EventKind::Enter, enters_[e], enterPlaces_[e]));
 }
 
 const PhysicsWorld::Contact* PhysicsWorld::FindContact(std::uint64_t key) const {
@@ -477,6 +531,30 @@ void PhysicsWorld::WarmAhead(std::size_t hint) {
                     Prefetch(o->Components()[k].get());
 }
 
+void PhysicsWorld::WarmEvents(const std::vector<Event>& events, std::size_t at) {
+    // In four stages, each reading only what the one before asked for: the colliders, their
+    // objects' activity and component lists, the lists, the components.
+    auto sides = [&](std::size_t k, auto&& fn) {
+        if (k >= events.size()) return;
+        const Event& e = events[k];
+        if (e.kind == EventKind::Exit) {
+            // Held exits reach their colliders through handles; they are rare and left cold.
+            if (!e.held) fn(e.trigger), fn(e.other);
+        } else if (e.place < contacts_.size() && contacts_[e.place].key == e.key) {
+            fn(contacts_[e.place].triggerCollider);
+            fn(contacts_[e.place].otherCollider);
+        }
+    };
+    sides(at + 12, [](const Collider* c) { Prefetch(c); });
+    sides(at + 8, [](const Collider* c) { c->Owner().PrefetchComponents(); });
+    sides(at + 4, [](const Collider* c) { Prefetch(c->Owner().Components().data()); });
+    sides(at + 2, [](const Collider* c) {
+        const auto& list = c->Owner().Components();
+        for (std::size_t k = 0; k < list.size() && k < 3; ++k)
+            Prefetch(list[k].get());
+    });
+}
+
 void PhysicsWorld::ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint) {
     // The contact is looked up again before each side: the first side's listeners may have
     // ended it. A contact in the table has both colliders in the world (leaving ends it first).
@@ -510,8 +588,8 @@ void PhysicsWorld::Dispatch(std::vector<Event>& events) {
     dispatching_.push_back({&events, &i});
     std::size_t hint = 0;
     for (; i < events.size(); ++i) {
+        WarmEvents(events, i);
         if (events[i].kind != EventKind::Exit) {
-            WarmAhead(hint);
             ReportContact(events[i].kind, events[i].key, hint);
             continue;
         }
@@ -694,7 +772,7 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     const vec2 hi = glm::max(start, start + move) + vec2(r + kSkin);
     scratch_.clear();
     BuildStaticGrids();
-    ForEachCandidate(staticSolids_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y),
+    ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y),
                      [&](const CellGrid::Entry& e) {
                          const Proxy& q = proxies_[static_cast<std::size_t>(e.slot)];
                          if (q.max.y > y0 + kSkin && q.min.y < y1 - kSkin) scratch_.push_back(e.slot);

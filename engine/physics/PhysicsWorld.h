@@ -104,8 +104,11 @@ private:
         Collider* other = nullptr;
         Ref<Collider> heldTrigger;
         Ref<Collider> heldOther;
+        // An enter's contact was at this place of the table when the list was made: only a hint
+        // for fetching ahead, trusted once its key is checked.
+        std::uint32_t place = 0;
 
-        static Event Report(EventKind kind, std::uint64_t key);
+        static Event Report(EventKind kind, std::uint64_t key, std::uint32_t place = 0);
         static Event Exit(std::uint64_t key, std::uint8_t told, Collider* trigger, Collider* other);
         Collider* Trigger() const;
         Collider* Other() const;
@@ -136,8 +139,12 @@ private:
     void OrderMovingByPlace();
     // Calls fn(entry) once per collider filed in `grid` whose bounds meet [min, max] on the
     // floor plane (heights are the caller's to compare).
+    // `shapes` are the grid's copies of its shapes (see gridShapes), fetched ahead for the caller.
     template <class Fn>
-    void ForEachCandidate(const CellGrid& grid, const vec3& min, const vec3& max, Fn&& fn);
+    void ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
+                          const vec3& max, Fn&& fn);
+    // Copies the shapes of the colliders filed in `grid` into `out`, in the grid's order.
+    void CopyShapes(const CellGrid& grid, std::vector<Shape>& out) const;
 
     void FindPairs();
     void SortPairs();
@@ -147,6 +154,9 @@ private:
     void ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint);
     // Asks for the memory of the contacts a few places after `hint`.
     void WarmAhead(std::size_t hint);
+    // The same for the reports a few places after `at` in a report list: exits and enters are
+    // spread over the table, and their objects over the heap.
+    void WarmEvents(const std::vector<Event>& events, std::size_t at);
     // Reports to the object's active, enabled listeners; `silent` is a component known not to
     // listen (the side's own collider), passed over unread.
     void Tell(SceneObject& object, EventKind kind, Collider& other, const Component* silent = nullptr);
@@ -178,6 +188,13 @@ private:
     CellGrid staticSolids_;
     CellGrid movingTriggers_;
     bool staticsDirty_ = false;
+    // Each grid's shapes again, at the places of its entries (CellGrid::Entry::at): bodies look
+    // in the grids in the order of their cells, so the shapes they test lie nearly in sequence,
+    // where by slot the neighbours of one cell lie a row of the factory apart. A static shape
+    // that changes at all marks the grids for a rebuild, which copies them again.
+    std::vector<Shape> staticTriggerShapes_;
+    std::vector<Shape> staticSolidShapes_;
+    std::vector<Shape> movingTriggerShapes_;
 
     std::vector<Pair> pairs_;
     std::vector<Pair> sortBuffer_;
@@ -185,6 +202,7 @@ private:
     std::vector<Contact> nextContacts_;
     std::vector<Event> events_; // this step's exits, then enters
     std::vector<std::uint64_t> enters_;
+    std::vector<std::uint32_t> enterPlaces_; // each enter's place in the new table
     std::vector<std::uint64_t> stays_; // this step's stays, by key
     std::vector<int> scratch_;
     std::vector<const CellGrid::Entry*> candidates_;

@@ -189,10 +189,9 @@ void PlainTweens::PushBack() {
     toX.push_back(0.0f);
     toY.push_back(0.0f);
     toZ.push_back(0.0f);
-    loopsLeft.push_back(0);
-    turn.push_back(0);
+    loopsDone.push_back(0);
+    limit.push_back(1);
     anchor.push_back(nullptr);
-    hint.push_back(nullptr);
 }
 
 void PlainTweens::Set(std::size_t i, const Entry& e) {
@@ -206,10 +205,9 @@ void PlainTweens::Set(std::size_t i, const Entry& e) {
     toX[i] = e.to.x;
     toY[i] = e.to.y;
     toZ[i] = e.to.z;
-    loopsLeft[i] = e.loopsLeft;
-    turn[i] = e.turn;
+    loopsDone[i] = e.loopsDone;
+    limit[i] = e.limit;
     anchor[i] = e.anchor;
-    hint[i] = e.hint;
 }
 
 void PlainTweens::Clear(std::size_t i) {
@@ -217,7 +215,6 @@ void PlainTweens::Clear(std::size_t i) {
     SetEase(i, kNoEase);
     duration[i] = 1.0f;
     anchor[i] = nullptr;
-    hint[i] = nullptr;
 }
 
 void PlainTweens::Move(std::size_t from, std::size_t to) {
@@ -231,10 +228,9 @@ void PlainTweens::Move(std::size_t from, std::size_t to) {
     toX[to] = toX[from];
     toY[to] = toY[from];
     toZ[to] = toZ[from];
-    loopsLeft[to] = loopsLeft[from];
-    turn[to] = turn[from];
+    loopsDone[to] = loopsDone[from];
+    limit[to] = limit[from];
     anchor[to] = anchor[from];
-    hint[to] = hint[from];
 }
 
 void PlainTweens::Resize(std::size_t size) {
@@ -250,10 +246,9 @@ void PlainTweens::Resize(std::size_t size) {
     toX.resize(size);
     toY.resize(size);
     toZ.resize(size);
-    loopsLeft.resize(size);
-    turn.resize(size);
+    loopsDone.resize(size);
+    limit.resize(size);
     anchor.resize(size);
-    hint.resize(size);
 }
 
 void PlainTweens::SetEase(std::size_t i, std::uint8_t e) {
@@ -319,40 +314,43 @@ namespace {
 
 // One frame of a block of entries. Each step is the general way's (TweenManager::Step) for a
 // tween that neither ends nor needs a call: the time is summed in double and compared within the
-// margin; a loop boundary crossed once, with a loop left to start, begins the next loop here
+// margin; a loop boundary crossed once, with a loop left to begin, begins the next loop here
 // (a yoyo turns round); anything else is left to the general way with the time summed but not
-// spent (kLeaves), so that it sees the frame as if it had run it whole.
+// spent, so that it sees the frame as if it had run it whole.
 //
 // Three loops, each without a branch: the time of every entry; the eases, one run of values per
 // ease (the block's values sorted by ease, eased, and put back); the mix of start and end.
 ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::size_t m, double dt,
                                        PlainTweens::Block& out) {
     alignas(64) float linear[PlainTweens::kBlock];
+    alignas(64) std::int32_t runs[PlainTweens::kBlock];
     {
         double* __restrict el = p.elapsed.data() + base;
         const float* __restrict du = p.duration.data() + base;
-        std::int32_t* __restrict left = p.loopsLeft.data() + base;
-        std::int32_t* __restrict tu = p.turn.data() + base;
-        std::int32_t* __restrict status = out.status;
+        std::int32_t* __restrict done = p.loopsDone.data() + base;
+        const std::int32_t* __restrict lim = p.limit.data() + base;
         for (std::size_t i = 0; i < m; ++i) {
             const float d = du[i];
             const double e = el[i] + dt;
             const bool crosses = e + kEps >= static_cast<double>(d);
             const double next = e - static_cast<double>(d);
-            const std::int32_t l = left[i];
-            const bool turns = crosses & (l != 0) & (next + kEps < static_cast<double>(d));
-            const bool runs = !crosses | turns;
+            const std::int32_t l = lim[i];
+            // Its size and sign by bits, not by choices: the vectoriser takes these. Never the
+            // least int (see kEndless), so the size is never negative.
+            const std::int32_t sign = l >> 31;
+            const std::int32_t cap = (l ^ sign) - sign;
+            const std::int32_t k = done[i];
+            // k + 1 < cap without the sum, which could pass the largest int.
+            const bool turns = crosses & (k < cap - 1) & (next + kEps < static_cast<double>(d));
             const double now = turns ? next : e;
-            const std::int32_t t = turns ? tu[i] ^ (tu[i] >> 1) : tu[i];
+            const std::int32_t loops = k + static_cast<std::int32_t>(turns);
             el[i] = now;
-            tu[i] = t;
-            // Sums of truth values rather than choices: the vectoriser takes these (kRuns + 1 = kTurned).
-            left[i] = l - static_cast<std::int32_t>(turns && l > 0);
-            status[i] = static_cast<std::int32_t>(runs) + static_cast<std::int32_t>(turns);
+            done[i] = loops;
+            runs[i] = static_cast<std::int32_t>(!crosses | turns);
             // In double, then rounded, as the general way does: near the middle of the circular
             // eases a last bit of difference here would be magnified many times.
             const float forward = static_cast<float>(now / static_cast<double>(d));
-            linear[i] = (t & PlainTweens::kBack) ? 1.0f - forward : forward;
+            linear[i] = (loops & sign & 1) ? 1.0f - forward : forward;
         }
     }
     {
@@ -385,11 +383,10 @@ ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::si
         // Which write each value goes to (in a loop of its own: mixing bytes into the loops of
         // doubles above keeps them from vector code).
         const std::uint8_t* __restrict mo = p.mode.data() + base;
-        const std::int32_t* __restrict status = out.status;
         std::int32_t* __restrict write = out.write;
         for (std::size_t i = 0; i < m; ++i) {
             const std::int32_t md = mo[i];
-            const std::int32_t keep = static_cast<std::int32_t>(md < PlainTweens::kLeaving) & static_cast<std::int32_t>(status[i] != PlainTweens::kLeaves);
+            const std::int32_t keep = static_cast<std::int32_t>(md < PlainTweens::kLeaving) & runs[i];
             write[i] = md & -keep;
         }
         float* __restrict x = out.x;

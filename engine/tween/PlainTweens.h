@@ -34,24 +34,16 @@ public:
         kLeaving = 0x80,
         kModeMask = 0x7f,
     };
-    // What the block's pass decided for one tween.
-    enum Status : std::int32_t {
-        kLeaves = 0, // ends or needs the general way this frame: nothing to write, time summed only
-        kRuns = 1,   // write the value
-        kTurned = 2, // write the value; it began its next loop this frame
-    };
-    // `turn` bits.
-    static constexpr std::int32_t kBack = 1; // running end to start (an odd loop of a yoyo)
-    static constexpr std::int32_t kYoyo = 2;
+    // The `limit` of an endless tween: no count of loops reaches it.
+    static constexpr std::int32_t kEndless = 0x7fffffff;
 
     // One block's results.
     struct Block {
         alignas(64) float x[kBlock];
         alignas(64) float y[kBlock];
         alignas(64) float z[kBlock];
-        alignas(64) std::int32_t status[kBlock];
         // The Mode whose write the value goes to; kNone when the general way takes the tween
-        // (not plain, leaving, or leaves this frame).
+        // (not plain, leaving, or it ends or turns in a way the fast way does not this frame).
         alignas(64) std::int32_t write[kBlock];
     };
 
@@ -62,12 +54,15 @@ public:
         float duration = 0;
         vec3 from{0.0f};
         vec3 to{0.0f};
-        std::int32_t loopsLeft = 0; // loop starts still allowed; -1: endless
-        std::int32_t turn = 0;
+        // Loops begun so far, the slot's own count: kept here while the entry is plain and
+        // handed back when the tween leaves the fast way, so that a turn touches only the entry.
+        std::int32_t loopsDone = 0;
+        // A loop may begin while loopsDone + 1 < |limit| (kEndless for no end); negative for a
+        // yoyo, which runs end to start in its odd loops.
+        std::int32_t limit = 1;
         // The target's tombstone, held alive by the slot's own handle for as long as the entry
-        // is plain, and where the target was, used only as an address to fetch ahead.
+        // is plain.
         const Anchor* anchor = nullptr;
-        const void* hint = nullptr;
     };
 
     // True for the eases the fast way can run: those of default shape but the elastic and flash ones.
@@ -84,7 +79,8 @@ public:
     bool IsPlain(std::size_t index) const { return mode[index] != kNone; }
 
     // The frame's work for the entries [base, base + count) (count at most kBlock): time, loop
-    // turns and the eased value.
+    // turns and the eased value. An entry that leaves the fast way this frame has its time
+    // summed and its loop begun as the general way would, and writes nothing.
     void Advance(std::size_t base, std::size_t count, double frameTime, Block& out);
 
     // A block's entries sorted by ease (the entries that are not plain last), so that each
@@ -106,10 +102,9 @@ public:
     std::vector<double> elapsed;    // time into the current loop
     std::vector<float> duration;
     std::vector<float> fromX, fromY, fromZ, toX, toY, toZ;
-    std::vector<std::int32_t> loopsLeft;
-    std::vector<std::int32_t> turn;
+    std::vector<std::int32_t> loopsDone;
+    std::vector<std::int32_t> limit;
     std::vector<const Anchor*> anchor;
-    std::vector<const void*> hint;
 
 private:
     void SetEase(std::size_t index, std::uint8_t e);

@@ -120,7 +120,13 @@ Tween TweenManager::MakeCustom(Ref<Object>& owner, std::function<vec4()> get,
 void TweenManager::LeaveFastPath(Slot& s) {
     s.flags &= static_cast<std::uint8_t>(~kFast);
     const auto index = static_cast<std::size_t>(&s - slots_.data());
-    if (plain_.IsPlain(index)) plain_.mode[index] |= PlainTweens::kLeaving;
+    if (plain_.IsPlain(index)) {
+        plain_.mode[index] |= PlainTweens::kLeaving;
+        // Read by what called (a kill's last write goes by it), and by the pass that takes the
+        // tween off; the time stays with the entry until then.
+        s.loopsDone = plain_.loopsDone[index];
+        ++leaves_;
+    }
 }
 
 TweenManager::Extra& TweenManager::ExtraOf(Slot& s) {
@@ -490,16 +496,17 @@ void TweenManager::Advance(float frameTime) {
         ++w;
     };
     // Targets are reached through their handles' anchors, scattered over the heap: fetch the
-    // anchor and the target's first cache line (which holds all a write touches) some tweens
-    // ahead, so that the walk does not wait on memory; and the slot of a tween that turns, whose
-    // count of loops the walk raises. The target's place comes from the hint its entry took when
-    // it joined, so that no fetch waits for another. Only hints: a wrong guess costs a fetch,
-    // never a value.
+    // anchor some tweens ahead, and the target's first cache line (which holds all a write
+    // touches) half as far ahead, by the anchor fetched before, so that the walk does not wait
+    // on memory. Only hints: a fetch never decides anything.
     constexpr std::size_t kAhead = 32;
     PlainTweens::Block block;
     for (std::size_t base = 0; base < n; base += PlainTweens::kBlock) {
         const std::size_t m = std::min(PlainTweens::kBlock, n - base);
         plain_.Advance(base, m, dt, block);
+        // A call run by the general way further down this block may take later tweens of it
+        // off the fast way (a kill, a new ease); until one has, the block's decisions stand.
+        const std::uint64_t leavesBefore = leaves_;
         std::size_t i = 0;
         while (i < m) {
             // The common case, in a loop of its own: plain tweens whose value is written. Nothing
@@ -507,24 +514,18 @@ void TweenManager::Advance(float frameTime) {
             // reads them through plain pointers held in registers.
             {
                 const Anchor* const* anchors = plain_.anchor.data();
-                const void* const* hints = plain_.hint.data();
                 const std::uint8_t* modes = plain_.mode.data();
-                Slot* slots = slots_.data();
+                const bool recheck = leaves_ != leavesBefore;
                 // No tween has left the array yet in this pass (the usual frame): every slot stays
                 // where it is, and the run only writes.
                 const bool inPlace = w == base + i;
                 for (; i < m; ++i) {
                     const std::size_t r = base + i;
-                    if (r + kAhead < n) {
-                        Prefetch(anchors[r + kAhead]);
-                        Prefetch(hints[r + kAhead]);
-                        if (i + kAhead < m && block.status[i + kAhead] == PlainTweens::kTurned)
-                            Prefetch(&slots[r + kAhead].loopsDone);
-                    }
-                    // The block's decision, unless a call earlier in this pass took the tween
-                    // off the fast way (a kill, a new ease).
+                    if (r + 2 * kAhead < n) Prefetch(anchors[r + 2 * kAhead]);
+                    if (r + kAhead < n)
+                        if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
                     const std::int32_t mode = block.write[i];
-                    if (mode == PlainTweens::kNone || (modes[r] & PlainTweens::kLeaving)) break;
+                    if (mode == PlainTweens::kNone || (recheck && (modes[r] & PlainTweens::kLeaving))) break;
                     const Anchor* anchor = anchors[r];
                     auto* o = static_cast<SceneObject*>(anchor->target);
                     if (anchor->dying || !o) break;
@@ -535,7 +536,6 @@ void TweenManager::Advance(float frameTime) {
                         o->SetLocalPosition(value);
                     else
                         o->SetPosition(value);
-                    if (block.status[i] == PlainTweens::kTurned) ++slots[r].loopsDone;
                     if (inPlace)
                         ++w;
                     else
@@ -550,12 +550,12 @@ void TweenManager::Advance(float frameTime) {
             if (plain_.mode[r] != PlainTweens::kNone) {
                 // It leaves the fast way (it ends, turns in a way the fast way does not, was given
                 // a call or an ease, was killed, or its target was destroyed): its slot takes back
-                // the time its entry summed, and the general way runs the rest of this frame.
-                const std::int32_t status = block.status[i - 1];
+                // the time its entry summed and the loops it began, and the general way runs the
+                // rest of this frame.
                 Slot& s = slots_[r];
                 if (!(s.flags & (kDead | kOwned))) {
                     s.elapsed = plain_.elapsed[r];
-                    if (status == PlainTweens::kTurned) ++s.loopsDone;
+                    s.loopsDone = plain_.loopsDone[r];
                 }
                 s.flags &= static_cast<std::uint8_t>(~kFast);
                 plain_.Clear(r);
@@ -598,14 +598,16 @@ void TweenManager::JoinLane(std::size_t slotIndex) {
     e.duration = s.duration;
     e.from = vec3(s.from);
     e.to = vec3(s.to);
-    // An incremental loop moves its start and end at every turn: the general way does that.
-    e.loopsLeft = s.loopType == LoopType::Incremental ? 0 : s.loops < 0 ? -1 : s.loops - s.loopsDone - 1;
-    e.turn = s.loopType != LoopType::Yoyo ? 0
-             : (s.loopsDone & 1)           ? PlainTweens::kYoyo | PlainTweens::kBack
-                                           : PlainTweens::kYoyo;
+    e.loopsDone = s.loopsDone;
+    // An incremental loop moves its start and end at every turn: the general way does that, so
+    // its entry may begin no loop.
+    const std::int32_t cap = s.loopType == LoopType::Incremental
+                                 ? (s.loopsDone < PlainTweens::kEndless ? s.loopsDone + 1 : PlainTweens::kEndless)
+                             : s.loops < 0 ? PlainTweens::kEndless
+                                           : std::max(1, s.loops);
+    e.limit = s.loopType == LoopType::Yoyo ? -cap : cap;
     // The slot's handle keeps the anchor for as long as the entry is plain.
     e.anchor = s.target.GetAnchor();
-    e.hint = s.target.GetObject();
     plain_.Set(slotIndex, e);
 }
 

@@ -108,7 +108,8 @@ private:
     struct Slot {
         RefBase target;     // the object written, or the owner of a custom value; may be unset
         // Time into the current loop; negative while the delay runs. While the tween runs the
-        // fast way its plain entry holds it (the slot's is stale); loopsDone is kept up to date.
+        // fast way its plain entry holds this and loopsDone (the slot's are stale) and hands
+        // them back when it leaves (LeaveFastPath, or the pass).
         double elapsed = 0;
         vec4 from{0.0f};    // start value (a rotation as x, y, z, w)
         vec4 to{0.0f};      // end value (Euler degrees until a rotation starts)
@@ -208,6 +209,7 @@ private:
     std::deque<Extra> extras_; // a deque: a call may add tweens while its own function runs
     std::uint32_t freeExtra_ = kNoExtra;
     std::uint64_t lastAdvancedFrame_ = 0;
+    std::uint64_t leaves_ = 0; // tweens taken off the fast way so far (see Advance)
 };
 
 } // namespace engine

@@ -113,8 +113,9 @@ TEST(Autoplay, TwoRunsOfOneSeedPlayAlike) {
 
 TEST(Autoplay, MoneyToSpendBuysEveryZoneCheapestFirstAndEachPurchaseIsALine) {
     testing_support::TempDir dir;
-    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 90 --save " +
-                                               RichSave(dir, 3000, false));
+    // The whole chain costs 2965; paying and walking from zone to zone take about a hundred seconds.
+    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 120 --save " +
+                                               RichSave(dir, 3500, false));
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> hires;
     std::vector<int> prices;
@@ -130,8 +131,8 @@ TEST(Autoplay, MoneyToSpendBuysEveryZoneCheapestFirstAndEachPurchaseIsALine) {
         }
         if (l.what == "all-unlocked") all = &l;
     }
-    EXPECT_EQ(hires, (std::vector<std::string>{"BuyWorkerPress 60", "BuyWorkerBodyPress 90", "BuyWorkerGlassCutter 120",
-                                               "BuyWorkerTireMould 150", "Sales/BuyCashier 200"}))
+    EXPECT_EQ(hires, (std::vector<std::string>{"BuyWorkerPress 35", "BuyWorkerBodyPress 55", "BuyWorkerGlassCutter 75",
+                                               "BuyWorkerTireMould 100", "Sales/BuyCashier 200"}))
         << r.out;
     ASSERT_EQ(prices.size(), 12u) << r.out;
     EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << r.out;

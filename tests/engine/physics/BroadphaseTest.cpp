@@ -182,3 +182,44 @@ TEST(PhysicsQueries, StaticSolidsAreTheLevelGeometryOnly) {
     EXPECT_TRUE(car.GetComponent<BoxCollider>()->IsOnMovingBody());
     EXPECT_EQ(f.world.Physics().ColliderCount(), 5u);
 }
+
+// A static trigger turned so that its bounds stay the same but its shape does not (a capsule
+// lying on one diagonal of its square, turned onto the other) is tested as it now lies, whether
+// the world is told or the background sweep finds it.
+TEST(Broadphase, StaticShapeTurnedWithinItsBoundsIsTestedAsItNowLies) {
+    for (bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told" : "swept");
+        PhysicsFixture f;
+        SceneObject& rail = f.Object("Rail", vec3(0.0f, 1.0f, 0.0f));
+        auto& capsule = rail.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.2f;
+        capsule.height = 6.0f * std::sqrt(2.0f) + 0.4f; // end to end across a 6 m square
+        capsule.isTrigger = true;
+        f.Log(rail, "Rail");
+        const quat lying = glm::angleAxis(glm::radians(90.0f), vec3(0.0f, 0.0f, 1.0f));
+        auto onDiagonal = [&](float degrees) {
+            rail.SetRotation(glm::angleAxis(glm::radians(degrees), vec3(0.0f, 1.0f, 0.0f)) * lying);
+        };
+        onDiagonal(45.0f);
+        // Each mover stands near one end of one diagonal, well clear of the other.
+        vec3 minBefore, maxBefore;
+        capsule.WorldBounds(minBefore, maxBefore);
+        const vec3 corner = 0.8f * vec3(maxBefore.x, 0.0f, maxBefore.z);
+        const vec3 ends[2] = {corner, vec3(corner.x, 0.0f, -corner.z)};
+        f.Mover("A", ends[0]);
+        f.Mover("B", ends[1]);
+        f.NextStep();
+        const int enteredA = Count(f.journal, "Rail:enter:A");
+        const int enteredB = Count(f.journal, "Rail:enter:B");
+        ASSERT_EQ(enteredA + enteredB, 1) << "the capsule lies on one diagonal only";
+
+        onDiagonal(-45.0f);
+        vec3 minAfter, maxAfter;
+        capsule.WorldBounds(minAfter, maxAfter);
+        ASSERT_LT(glm::length(minAfter - minBefore) + glm::length(maxAfter - maxBefore), 1e-4f);
+        if (told) f.world.Physics().NoteMoved(capsule);
+        f.Frames(4);
+        EXPECT_EQ(Count(f.journal, "Rail:enter:A") + Count(f.journal, "Rail:enter:B"), 2);
+        EXPECT_EQ(Count(f.journal, enteredA ? "Rail:exit:A" : "Rail:exit:B"), 1);
+    }
+}

@@ -162,3 +162,27 @@ TEST_F(TweenLaneTest, BlocksOfManyTweensStayTrueWhileTweensEndAndChangeEaseAcros
     }
     EXPECT_GT(glm::length(plain[1]->Position() - plain[2]->Position()), 0.0f) << "they moved apart";
 }
+
+// A kill that completes an endless yoyo ends it on the end its current loop runs to, which
+// depends on how many loops it has begun: a count the fast way keeps while the tween runs there.
+TEST_F(TweenLaneTest, CompletingAnEndlessYoyoEndsWhereItsCurrentLoopRunsLikeOnTheGeneralWay) {
+    for (int killFrame : {20, 45, 70, 100}) {
+        SCOPED_TRACE("kill at frame " + std::to_string(killFrame));
+        World w;
+        SceneObject& fast = w.CreateObject("Fast");
+        SceneObject& general = w.CreateObject("General");
+        Tween a = w.Tweens().Position(fast, vec3(3, 0, 1), 0.5f).SetEase(Ease::OutQuad).SetLoops(-1, LoopType::Yoyo);
+        Tween b = w.Tweens()
+                      .Position(general, vec3(3, 0, 1), 0.5f)
+                      .SetEase(Ease::OutQuad)
+                      .SetLoops(-1, LoopType::Yoyo)
+                      .OnUpdate([] {});
+        for (int frame = 1; frame < killFrame; ++frame)
+            w.Step(kFrame);
+        a.Kill(true);
+        b.Kill(true);
+        const bool backward = (killFrame / 30) % 2 == 1; // loops of 30 frames
+        EXPECT_EQ(general.Position(), backward ? vec3(0.0f) : vec3(3, 0, 1));
+        EXPECT_EQ(fast.Position(), general.Position());
+    }
+}
