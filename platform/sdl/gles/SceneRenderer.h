@@ -6,6 +6,7 @@
 #include "platform/sdl/gles/ShaderProgram.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ private:
     void UseCulling(bool twoSided);
     void DrawInstances(const GpuMesh& mesh, const std::vector<MeshInstance>& instances, bool upload = true);
     void DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& modelMeshes);
+    std::uint64_t ShadowSource(const DrawList& list) const;
 
     struct MeshUniforms {
         GLint viewProjection = -1, lightViewProjection = -1, lightDirection = -1, eye = -1, outline = -1,
@@ -101,6 +103,9 @@ private:
     static constexpr int kShadowMapInterval = 2; // frames
     bool shadowMapFresh_ = false; // drawn on a recent frame, with shadowViewProjection_
     int framesSinceShadowMap_ = 0;
+    // What the map was drawn from: the light's view and every caster's matrix and pose. The same
+    // again, and the map already holds it.
+    std::uint64_t shadowMapSource_ = 0;
     engine::mat4 shadowViewProjection_{1.0f};
     GLuint particleVao_ = 0;
     GLuint particleInstances_ = 0;
