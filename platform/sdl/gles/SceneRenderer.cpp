@@ -329,10 +329,11 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, std::size_t ver
 
 bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     const int taps = kShadowTaps;
-    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh"};
+    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh", "unshadowed banded mesh"};
     for (int i = 0; i < kMeshPassCount; ++i) {
         MeshPass& pass = meshPasses_[static_cast<std::size_t>(i)];
-        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain ? 0 : taps, i == kBanded), profile,
+        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain || i == kPlainBanded ? 0 : taps,
+                                                            i == kBanded || i == kPlainBanded), profile,
                                 error))
             return false;
         const ShaderProgram& p = pass.program;
@@ -597,7 +598,7 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     auto banded = [](const ModelBatch& b) { return b.model->scrollAxis >= 0; };
     const int lit = shadows ? kLit : kPlain;
     if (std::any_of(list.models.begin(), list.models.end(), banded)) {
-        UsePass(shadows ? kBanded : kPlain, list, framebufferSize, false);
+        UsePass(shadows ? kBanded : kPlainBanded, list, framebufferSize, false);
         UseCulling(false);
         for (std::size_t i = 0; i < list.models.size(); ++i)
             if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);

@@ -75,12 +75,13 @@ private:
               screen = -1, twoSided = -1, shadowTexel = -1, shadowMap = -1;
     };
     // The lit mesh program in its variants: shadowed, shadowed with a belt's bands, unshadowed
-    // (outlines, see-through things, and everything when no shadow map could be made).
+    // (outlines, see-through things, and everything when no shadow map could be made), and
+    // unshadowed with the bands (a belt still runs when shadows are off).
     struct MeshPass {
         ShaderProgram program;
         MeshUniforms u;
     };
-    enum { kLit, kBanded, kPlain, kMeshPassCount };
+    enum { kLit, kBanded, kPlain, kPlainBanded, kMeshPassCount };
     // Filtered shadow lookups per pixel, each a 2 x 2 percentage-closer comparison. One: on a
     // software rasteriser every lookup costs about as much as the rest of a pixel's work, and
     // four would pass the frame budget (the 4-tap variant stays for faster renderers).
