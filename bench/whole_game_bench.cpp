@@ -2,7 +2,8 @@
 // four workers, the cashier, the pallet, the test-drive place, rails 2 and 3), the upgrade
 // stations shown, the autopilot walking the player through its jobs. One frame per iteration on
 // this thread; the figures are the thread's processor time per 1/60 s frame ("us_per_frame",
-// split into the autopilot's look and decision, "autopilot_us", and the game's frame, "game_us"),
+// split into the autopilot's look and decision, "autopilot_us", and the game's frame, "game_us",
+// from a sample of the frames),
 // how many times faster than real time that plays ("x_real_time", target at least 2,000), the
 // process's peak resident memory ("peak_rss_mb", target at most 64) and the live objects.
 //
@@ -15,6 +16,7 @@
 #include "app/autopilot/AutopilotInput.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -50,19 +52,30 @@ void BM_WholeGameFrame(benchmark::State& state) {
         Play(*world);
         world->Step(kFrame);
     }
+    // Reading the thread's clock is a system call of about a third of a microsecond: the split
+    // between the autopilot and the game is taken on two frames in every 16 (the autopilot decides
+    // every second frame, so both kinds of frame are in the sample), the whole on every frame.
     double decide = 0.0;
+    std::int64_t sampled = 0;
+    std::int64_t frame = 0;
     const double start = ThreadMicroseconds();
     for (auto _ : state) {
-        const double before = ThreadMicroseconds();
-        Play(*world);
-        decide += ThreadMicroseconds() - before;
+        if ((frame++ & 15) < 2) {
+            const double before = ThreadMicroseconds();
+            Play(*world);
+            decide += ThreadMicroseconds() - before;
+            ++sampled;
+        } else {
+            Play(*world);
+        }
         world->Step(kFrame);
     }
     const double n = static_cast<double>(state.iterations());
     const double us = (ThreadMicroseconds() - start) / n;
+    const double autopilot = sampled > 0 ? decide / static_cast<double>(sampled) : 0.0;
     state.counters["us_per_frame"] = us;
-    state.counters["autopilot_us"] = decide / n;
-    state.counters["game_us"] = us - decide / n;
+    state.counters["autopilot_us"] = autopilot;
+    state.counters["game_us"] = us - autopilot;
     state.counters["x_real_time"] = (1e6 / 60.0) / us;
     state.counters["peak_rss_mb"] = PeakRssMb();
     state.counters["objects"] = static_cast<double>(world->ObjectCount());

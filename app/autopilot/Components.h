@@ -5,6 +5,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace autopilot {
 
 // Looking at every component of the loaded scenes once a frame must be cheap: one walk over the
@@ -38,6 +41,65 @@ const T* AsOneOf(const engine::Component& c) {
     const T* found = nullptr;
     ((found = found ? found : static_cast<const T*>(As<Kinds>(c))), ...);
     return found;
+}
+
+// Whether the walk above meets component a before component b (both of live objects): an object's
+// components in their order, before its children's; children and roots in their order. Found
+// where the two objects' lines of ancestors meet, so it reads a few objects, not the scene.
+inline bool WalkBefore(const engine::World& world, const engine::Component& a, const engine::Component& b) {
+    const engine::SceneObject* x = &a.Owner();
+    const engine::SceneObject* y = &b.Owner();
+    if (x == y) {
+        for (const auto& c : x->Components()) {
+            if (c.get() == &a) return true;
+            if (c.get() == &b) return false;
+        }
+        return false;
+    }
+    auto depth = [](const engine::SceneObject* o) {
+        std::size_t d = 0;
+        for (; o->Parent(); o = o->Parent()) ++d;
+        return d;
+    };
+    std::size_t dx = depth(x), dy = depth(y);
+    for (; dx > dy; --dx) {
+        if (x->Parent() == y) return false;  // b's object is an ancestor of a's: its components come first
+        x = x->Parent();
+    }
+    for (; dy > dx; --dy) {
+        if (y->Parent() == x) return true;
+        y = y->Parent();
+    }
+    while (x->Parent() != y->Parent()) {
+        x = x->Parent();
+        y = y->Parent();
+    }
+    const engine::SceneObject* parent = x->Parent();
+    for (const engine::SceneObject* o : parent ? parent->Children() : world.Roots()) {
+        if (o == x) return true;
+        if (o == y) return false;
+    }
+    return false;
+}
+
+// The components that ForEachComponent(world, false, ...) meets whose type is exactly one of
+// Kinds, as T, in the order it meets them; from the world's lists by type, without the walk.
+template <class T, class... Kinds>
+void GatherExact(const engine::World& world, std::vector<const T*>& out) {
+    out.clear();
+    auto take = [&out](const engine::Component& c) {
+        const engine::SceneObject& o = c.Owner();
+        if (c.IsActiveAndEnabled() && o.ActiveInHierarchy() && !o.IsTemplate()) out.push_back(static_cast<const T*>(&c));
+    };
+    (world.ForEachOfExactType(engine::TypeOf<Kinds>(), take), ...);
+    // The lists are in the order of attachment, which for a loaded scene is mostly the walk's: an
+    // insertion sort does little more than check that.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const T* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && WalkBefore(world, *c, *out[j - 1]); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 }  // namespace autopilot

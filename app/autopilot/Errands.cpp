@@ -16,6 +16,9 @@ constexpr int kKeepLoading = 60;
 constexpr float kGuideReach = 1.6f;
 // Finished parts on a press's output pile that are stock enough: its input is not topped up.
 constexpr int kEnoughParts = 8;
+// Bills on a pile worth the walk even while the line keeps the player busy: once a cashier sells,
+// the line never stalls, and money left lying buys nothing.
+constexpr int kPileWorthAWalk = 8;
 
 float FlatDistance(const engine::vec3& a, const engine::vec3& b) {
     return glm::length(engine::vec2(a.x - b.x, a.z - b.z));
@@ -83,10 +86,11 @@ void Buy(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     if (best) out.push_back({Job::Buy, best->spot, 97, -1});
 }
 
-// Bills lie on a pile.
+// Bills lie on a pile: picked up between chores, and before them once the pile has grown.
 void CollectMoney(const SceneView& view, const Errand*, std::vector<Errand>& out) {
     for (const MoneyPile& pile : view.moneyPiles)
-        if (pile.bills > 0) out.push_back({Job::CollectMoney, pile.spot, 70 + std::min(pile.bills, 10), -1});
+        if (pile.bills > 0)
+            out.push_back({Job::CollectMoney, pile.spot, pile.bills >= kPileWorthAWalk ? 98 : 70 + std::min(pile.bills, 10), -1});
 }
 
 // Finished parts a car open for them still misses wait on a press's output pile. Only what the
@@ -146,6 +150,7 @@ void EmptyIntoBin(const SceneView& view, const Errand* current, std::vector<Erra
 
 // The table of jobs, most useful first:
 //   hand carried parts to a car open for them      100
+//   collect a grown pile of bills                   98
 //   buy the cheapest zone the money covers          97
 //   upgrade, when the money covers the next zone    96
 //   paint a built car                               95

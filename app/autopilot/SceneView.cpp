@@ -55,23 +55,22 @@ struct Catalogue {
     std::vector<const MachineUpgradeUIOpener*> stations;
     std::vector<const LinePositions*> lines;
 
+    // Each kind from the world's lists by exact type, in the order a walk of the floor meets
+    // them: a walk over every component of the floor cost the autopilot most of its look.
     explicit Catalogue(const engine::World& world) {
-        ForEachComponent(world, false, [this](const engine::Component& c) {
-            if (auto* t = As<Managers::UIManager>(c)) managers.push_back(t);
-            else if (auto* t = As<PlayerStackController>(c)) stacks.push_back(t);
-            else if (auto* t = As<MaterialPlaceController>(c)) places.push_back(t);
-            else if (auto* t = As<MachineController>(c)) machines.push_back(t);
-            else if (auto* t = As<TrashCanController>(c)) bins.push_back(t);
-            else if (auto* t = As<CarController>(c)) cars.push_back(t);
-            else if (auto* t = As<UISecondManager>(c)) hubs.push_back(t);
-            else if (auto* t = As<CashDeskController>(c)) desks.push_back(t);
-            else if (auto* t = As<MoneyManager>(c)) piles.push_back(t);
-            else if (auto* t = AsOneOf<BuyZone, BuyMachines, BuyPlaceTrigger, BuyAITrigger, BuyExtraCarriage>(c))
-                zones.push_back(t);
-            else if (auto* t = As<UpgradeCharacterSystem>(c)) desksOfUpgrades.push_back(t);
-            else if (auto* t = As<MachineUpgradeUIOpener>(c)) stations.push_back(t);
-            else if (auto* t = As<LinePositions>(c)) lines.push_back(t);
-        });
+        GatherExact<Managers::UIManager, Managers::UIManager>(world, managers);
+        GatherExact<PlayerStackController, PlayerStackController>(world, stacks);
+        GatherExact<MaterialPlaceController, MaterialPlaceController>(world, places);
+        GatherExact<MachineController, MachineController>(world, machines);
+        GatherExact<TrashCanController, TrashCanController>(world, bins);
+        GatherExact<CarController, CarController>(world, cars);
+        GatherExact<UISecondManager, UISecondManager>(world, hubs);
+        GatherExact<CashDeskController, CashDeskController>(world, desks);
+        GatherExact<MoneyManager, MoneyManager>(world, piles);
+        GatherExact<BuyZone, BuyMachines, BuyPlaceTrigger, BuyAITrigger, BuyExtraCarriage>(world, zones);
+        GatherExact<UpgradeCharacterSystem, UpgradeCharacterSystem>(world, desksOfUpgrades);
+        GatherExact<MachineUpgradeUIOpener, MachineUpgradeUIOpener>(world, stations);
+        GatherExact<LinePositions, LinePositions>(world, lines);
     }
 };
 
@@ -80,7 +79,8 @@ Spot SpotOf(const SceneObject& object) {
     Spot s;
     s.path = object.Path();
     s.position = object.Position();
-    std::vector<engine::BoxCollider*> boxes;
+    thread_local std::vector<engine::BoxCollider*> boxes;  // kept: a look asks for a hundred spots
+    boxes.clear();
     object.GetComponents(boxes);
     for (const engine::BoxCollider* box : boxes) {
         if (!box->isTrigger) continue;

@@ -101,65 +101,75 @@ int RunGame(const Options& given) {
     engine::World world(std::move(worldOptions));
     world.Assets().SetDataRoot(options.dataDir);
 
-    // Every scene is checked before the first frame: a broken data file stops the start with the
-    // whole list of problems rather than half-way through a run.
-    std::vector<engine::LoadError> errors;
-    if (engine::LoadSceneList(world, options.scenesFile, errors))
-        for (const auto& entry : world.scenes.List()) engine::CheckScene(world, entry.name, errors);
-    if (!errors.empty()) {
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
-        std::fprintf(stderr, "factory: the data has %zu problem(s); not starting\n", errors.size());
-        return 1;
-    }
-
     ScriptedInput input;
     autopilot::Autopilot pilot;
-    if (!options.inputFile.empty()) {
-        std::string error;
-        if (!input.Load(options.inputFile, error)) {
-            std::fprintf(stderr, "factory: %s\n", error.c_str());
-            return 2;
-        }
-    }
-
     AudioLog audioLog;
-    if (!options.audioLogFile.empty()) {
-        std::string error;
-        if (!audioLog.Open(options.audioLogFile, error)) {
-            std::fprintf(stderr, "factory: %s\n", error.c_str());
-            return 2;
-        }
-    }
-
     InputRouter router;
-    // Scripted input first, then the autopilot's, both as a person's input would arrive.
-    router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
-    if (options.autoplay)
-        router.AddSource([&](engine::World& w, FrameInput& in) {
-            const std::size_t deadEnds = pilot.DeadEnds().size();
-            const autopilot::AutopilotInput decided = pilot.Decide(w);
-            if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
-                std::printf("[%7.2f s] dead-end %.2f\n", w.time.time, pilot.DeadEnds().back());
-            in.state.joystick = glm::clamp(decided.joystick, engine::vec2(-1.0f), engine::vec2(1.0f));
-            in.clicks.insert(in.clicks.end(), decided.clicks.begin(), decided.clicks.end());
-        });
-    if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
-
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-
-    // The global actions outlive worlds; a run starts with none of an earlier one's listeners.
-    Events::Clear();
     HeadlessReport report;
-    report.Attach(world);
-    world.scenes.LoadScene(0);
+    // Everything the world needs before its first frame. A window opens meanwhile (see
+    // whileOpening below): the data is read and checked while SDL and the GL context come up.
+    auto prepare = [&]() -> int {
+        // Every scene is checked before the first frame: a broken data file stops the start with the
+        // whole list of problems rather than half-way through a run.
+        std::vector<engine::LoadError> errors;
+        if (engine::LoadSceneList(world, options.scenesFile, errors))
+            for (const auto& entry : world.scenes.List()) engine::CheckScene(world, entry.name, errors);
+        if (!errors.empty()) {
+            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+            std::fprintf(stderr, "factory: the data has %zu problem(s); not starting\n", errors.size());
+            return 1;
+        }
+
+        if (!options.inputFile.empty()) {
+            std::string error;
+            if (!input.Load(options.inputFile, error)) {
+                std::fprintf(stderr, "factory: %s\n", error.c_str());
+                return 2;
+            }
+        }
+
+        if (!options.audioLogFile.empty()) {
+            std::string error;
+            if (!audioLog.Open(options.audioLogFile, error)) {
+                std::fprintf(stderr, "factory: %s\n", error.c_str());
+                return 2;
+            }
+        }
+
+        // Scripted input first, then the autopilot's, both as a person's input would arrive.
+        router.AddSource([&](engine::World& w, FrameInput& in) { input.Fill(static_cast<long>(w.time.frameCount) + 1, in); });
+        if (options.autoplay)
+            router.AddSource([&](engine::World& w, FrameInput& in) {
+                const std::size_t deadEnds = pilot.DeadEnds().size();
+                const autopilot::AutopilotInput decided = pilot.Decide(w);
+                if (pilot.DeadEnds().size() > deadEnds && !options.quiet)
+                    std::printf("[%7.2f s] dead-end %.2f\n", w.time.time, pilot.DeadEnds().back());
+                in.state.joystick = glm::clamp(decided.joystick, engine::vec2(-1.0f), engine::vec2(1.0f));
+                in.clicks.insert(in.clicks.end(), decided.clicks.begin(), decided.clicks.end());
+            });
+        if (const int status = recordReplay.Start(options, world, router); status != 0) return status;
+
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+
+        // The global actions outlive worlds; a run starts with none of an earlier one's listeners.
+        Events::Clear();
+        report.Attach(world);
+        world.scenes.LoadScene(0);
+        return 0;
+    };
     const long frames = FramesToRun(options);
-    if (!options.headless && (options.window || !options.screenshotFile.empty() || platform::DisplayAvailable())) {
+    const bool windowed =
+        !options.headless && (options.window || !options.screenshotFile.empty() || platform::DisplayAvailable());
+    if (!windowed)
+        if (const int status = prepare(); status != 0) return status;
+    if (windowed) {
         if (options.checkInvariants) {
             std::fprintf(stderr, "factory: --check-invariants needs a headless run (add --headless)\n");
             return 2;
         }
         platform::WindowOptions window;
+        window.whileOpening = prepare;
         window.frames = frames;
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
@@ -203,6 +213,8 @@ int RunGame(const Options& given) {
         }
     }
     if (options.printHash) std::printf("hash %s\n", engine::HashText(engine::HashWorld(world)).c_str());
+    if (options.printVisibleHash)
+        std::printf("visible hash %s\n", engine::HashText(engine::HashVisibleWorld(world)).c_str());
     if (const int status = recordReplay.Finish(options, world); status != 0) return status;
     if (!options.quiet)
         std::printf("stopped after %llu frames\n", static_cast<unsigned long long>(world.time.frameCount));

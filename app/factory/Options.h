@@ -28,6 +28,7 @@ struct Options {
     bool reportStart = false;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     bool printHash = false;  // print the world's state hash at the end
+    bool printVisibleHash = false;  // the same over what is switched on (engine::HashVisibleWorld)
     bool autoplay = false;  // the autopilot plays
     std::string recordFile;  // write the input received, frame by frame
     std::string replayFile;  // play a recording back headless

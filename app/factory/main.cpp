@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--report-start", options.reportStart,
                  "Window: print the time from start to the first frame on the screen");
     cli.add_flag("--hash", options.printHash, "Print a hash of every object's state at the end (even with --quiet)");
+    cli.add_flag("--hash-visible", options.printVisibleHash,
+                 "Print the hash of what a player can see at the end: switched-off objects by name only");
     cli.add_flag("--autoplay", options.autoplay, "The autopilot plays (headless or in the window)");
     cli.add_option("--record", options.recordFile, "Write the input of the run, frame by frame, to a file (JSON lines)");
     cli.add_option("--replay", options.replayFile, "Play a recording back headless on --save and check where it ends");

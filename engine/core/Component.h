@@ -87,6 +87,8 @@ private:
     int afterFrameIndex_ = -1;
     int physicsIndex_ = -1;
     int firstFrameIndex_ = -1;
+    // Place in the world's list of the components of its exact type (-1: not listed).
+    int typeIndex_ = -1;
     std::vector<RoutineState*> routines_;
     std::vector<InvokeEntry*> invokes_;
     // Routines asked for before the component was created (see StartRoutine).

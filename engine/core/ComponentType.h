@@ -37,6 +37,9 @@ struct ComponentType {
     TypeDescription description;
     std::uint32_t hooks = 0;
     bool registered = false;
+    // Its place among the component types known to the process, in the order they became known:
+    // worlds keep their per-type lists of components in a table indexed by it.
+    std::uint32_t index = 0;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
@@ -144,6 +147,7 @@ ComponentType& TypeRegistry::ComponentOf() {
     if (!slot) {
         slot = std::make_unique<ComponentType>();
         slot->name = typeid(T).name();
+        slot->index = static_cast<std::uint32_t>(components_.size() - 1);
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             slot->create = [] { return std::unique_ptr<engine::Component>(new T()); };
         slot->hooks = detail::HookBitsOf<T>();

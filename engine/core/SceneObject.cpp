@@ -7,7 +7,9 @@
 
 namespace engine {
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    for (const auto& c : components_) world_->UnindexByType(*c);
+}
 
 void SceneObject::Refuse(const char* what, const char* why) const {
     world_->log.Warning(what + std::string(" of ") + Path() + " refused: " + why);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,15 +141,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (c->stage_ != Component::Stage::Destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->stage_ != Component::Stage::Destroyed && IsA<T>(*c)) return As<T>(*c);
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (c->stage_ != Component::Stage::Destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (c->stage_ != Component::Stage::Destroyed && IsA<T>(*c)) out.push_back(As<T>(*c));
     }
     // This object first, then its children depth-first; inactive children only if asked.
     template <class T>
@@ -179,6 +178,35 @@ public:
 private:
     friend class World;
     explicit SceneObject(World& world) : world_(&world) {}
+    // Whether a component is a T. A component's registered type stands for its class, so the
+    // answer is the same for every component of that type: the look-ups above ask the runtime
+    // once per type (a dynamic_cast compares class names along the hierarchy) and keep the
+    // answers in a few slots per T and thread. (Not through the type registry, which a loader
+    // may be filling on another thread.)
+    template <class T>
+    static bool IsA(const Component& c) {
+        const ComponentType* type = &c.Type();
+        struct Slot {
+            const ComponentType* type = nullptr;
+            bool isA = false;
+        };
+        constexpr std::uintptr_t kSlots = 16;
+        thread_local Slot slots[kSlots];
+        const auto bits = reinterpret_cast<std::uintptr_t>(type);
+        Slot& slot = slots[((bits >> 4) ^ (bits >> 8)) % kSlots];
+        if (slot.type != type) {
+            slot.type = type;
+            slot.isA = dynamic_cast<const T*>(&c) != nullptr;
+        }
+        return slot.isA;
+    }
+    template <class T>
+    static T* As(Component& c) {
+        if constexpr (requires(Component* p) { static_cast<T*>(p); })
+            return static_cast<T*>(&c);
+        else
+            return dynamic_cast<T*>(&c);
+    }
     static void Prefetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
         __builtin_prefetch(p);

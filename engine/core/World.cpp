@@ -286,7 +286,25 @@ void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
     activityChanges_.resize(begin);
 }
 
+void World::IndexByType(Component& c) {
+    const std::size_t type = c.type_->index;
+    if (type >= byType_.size()) byType_.resize(type + 1);
+    c.typeIndex_ = static_cast<int>(byType_[type].size());
+    byType_[type].push_back(&c);
+}
+
+void World::UnindexByType(Component& c) {
+    if (c.typeIndex_ < 0) return;
+    auto& list = byType_[c.type_->index];
+    if (static_cast<std::size_t>(c.typeIndex_) < list.size() && list[static_cast<std::size_t>(c.typeIndex_)] == &c)
+        list[static_cast<std::size_t>(c.typeIndex_)] = nullptr;
+    c.typeIndex_ = -1;
+    byTypeDirty_ = true;
+    listsDirty_ = true;
+}
+
 void World::ComponentAttached(Component& c) {
+    IndexByType(c);
     SceneObject& o = *c.owner_;
     if (o.IsBeingDestroyed()) {
         // Added by a hook of a dying object (or after Destroy was called): it goes with the object
@@ -593,6 +611,7 @@ void World::DestroyComponentNow(Component& c) {
         if (created) c.OnDestroy();
     }
     Unlist(c);
+    UnindexByType(c);
     auto& list = c.owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {
@@ -629,6 +648,10 @@ void World::CompactLists() {
     compact(afterFrameList_, &Component::afterFrameIndex_);
     compact(physicsList_, &Component::physicsIndex_);
     compact(firstFrameList_, &Component::firstFrameIndex_);
+    if (byTypeDirty_) {
+        byTypeDirty_ = false;
+        for (auto& list : byType_) compact(list, &Component::typeIndex_);
+    }
 }
 
 void World::DiscardNow(SceneObject& root) {

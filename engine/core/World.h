@@ -77,6 +77,17 @@ public:
         return nullptr;
     }
     std::size_t ObjectCount() const { return objects_.size(); }
+    // Calls fn(Component&) for every component whose type is exactly `type` (not a type derived
+    // from it), in the order they were attached, from their attachment until they are freed:
+    // those of inactive objects, of templates and of dying objects too, for the caller to sort
+    // out. Finding a few kinds among thousands of components without walking the objects; fn
+    // must not add or destroy components.
+    template <class Fn>
+    void ForEachOfExactType(const ComponentType& type, Fn&& fn) const {
+        if (type.index >= byType_.size()) return;
+        for (Component* c : byType_[type.index])
+            if (c) fn(*c);
+    }
 
     // --- templates: object trees that are data, never active, only copied
     SceneObject& CreateTemplate(std::string name);
@@ -174,6 +185,10 @@ private:
     void DestroyComponentNow(Component& c);
     void StartWaitingRoutines(Component& c);
     void Unlist(Component& c);
+    // The lists by exact type: a component joins its type's at attachment and leaves it when it
+    // is freed (its place is emptied then, and the lists closed up with the per-hook ones).
+    void IndexByType(Component& c);
+    void UnindexByType(Component& c);
     void CompactLists();
 
     // Objects live in a pool, in the order they were made (see SlotPool), and go back to it.
@@ -181,6 +196,9 @@ private:
         void operator()(SceneObject* o) const;
     };
     using ObjectPtr = std::unique_ptr<SceneObject, PooledDelete>;
+    // Declared before the objects: freeing the last of them still reaches these lists.
+    std::vector<std::vector<Component*>> byType_;
+    bool byTypeDirty_ = false;
     ObjectPtr NewPooledObject();
     SlotPool objectPool_{sizeof(SceneObject), alignof(SceneObject)};
     std::vector<ObjectPtr> objects_;

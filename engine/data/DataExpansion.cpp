@@ -15,15 +15,23 @@ std::string SourcePlaces::Of(const std::string& place, std::string& note) const 
     for (const Entry& e : entries_) {
         const bool covers = place.compare(0, e.expanded.size(), e.expanded) == 0 &&
                             (place.size() == e.expanded.size() || place[e.expanded.size()] == '/');
-        if (covers && (!best || e.expanded.size() > best->expanded.size())) best = &e;
+        // A value put in whole is inside the copy that holds it: at the same place, it is the nearer.
+        if (covers && (!best || e.expanded.size() > best->expanded.size() ||
+                       (e.whole && e.expanded.size() == best->expanded.size())))
+            best = &e;
     }
     note = best ? best->note : std::string();
+    if (best && best->whole) return best->source;
     return best ? best->source + place.substr(best->expanded.size()) : place;
 }
 
 void SourcePlaces::Add(std::string expanded, std::string source, std::string note) {
     if (expanded == source && note.empty()) return;
     entries_.push_back({std::move(expanded), std::move(source), std::move(note)});
+}
+
+void SourcePlaces::AddWhole(std::string expanded, std::string source, std::string note) {
+    entries_.push_back({std::move(expanded), std::move(source), std::move(note), true});
 }
 
 namespace {
@@ -134,6 +142,13 @@ private:
             if (pos == 0 && end == s.size() - 1) {
                 v = it->second;
                 if (v.is_number() || v.is_boolean()) places_.AddScalarParameter(ExpandedPlace());
+                // A fault inside the list or object is reported at the "${name}" that brought it.
+                if (v.is_structured()) {
+                    std::string note;
+                    for (const std::string& n : notes_) note += (note.empty() ? "in the copy with " : ", ") + n;
+                    note += (note.empty() ? "" : "; ") + std::string("in the value of parameter \"") + name + "\"";
+                    places_.AddWhole(ExpandedPlace(), SourcePlace(), note);
+                }
                 return;
             }
             text += s.substr(at, pos - at);

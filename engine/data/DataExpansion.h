@@ -31,6 +31,9 @@ public:
     // The file's JSON pointer for `place`; `note` gets which copy of a repeat it is in ("" if none).
     std::string Of(const std::string& place, std::string& note) const;
     void Add(std::string expanded, std::string source, std::string note);
+    // A list or an object put in whole from a parameter at `expanded`: the places inside it are not
+    // the file's, so each of them stands for the "${name}" at `source`.
+    void AddWhole(std::string expanded, std::string source, std::string note);
 
     // Whether the value at `place` of the expanded document is a parameter's number or boolean put
     // in whole, which a text field reads as its text.
@@ -42,6 +45,7 @@ private:
         std::string expanded;
         std::string source;
         std::string note;
+        bool whole = false;
     };
     std::vector<Entry> entries_;
     std::set<std::string> scalarParameters_;

@@ -18,6 +18,8 @@ namespace {
 // other ("ab","c" and "a","bc" hash apart).
 class Fnv {
 public:
+    // Coarse: every finite float counts as its nearest multiple of kVisibleStep (HashVisibleWorld).
+    explicit Fnv(bool coarse = false) : coarse_(coarse) {}
     void Bytes(const void* data, std::size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < n; ++i) {
@@ -36,6 +38,17 @@ public:
         Bytes(s.data(), s.size());
     }
     void Float(float f) {
+        if (coarse_ && std::isfinite(f)) {
+            const double steps = std::nearbyint(static_cast<double>(f) / kVisibleStep);
+            // Past 2^53 steps a float has no finer values to lose; it counts whole, as below.
+            if (std::fabs(steps) < 9007199254740992.0) {
+                const auto q = static_cast<std::int64_t>(steps);
+                Byte(kCoarse);
+                U32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(q)));
+                U32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(q) >> 32));
+                return;
+            }
+        }
         if (std::isnan(f)) f = std::numeric_limits<float>::quiet_NaN();
         // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
         std::uint32_t bits = 0;
@@ -45,6 +58,8 @@ public:
     std::uint64_t Value() const { return h_; }
 
 private:
+    static constexpr unsigned char kCoarse = 0xc5;
+    bool coarse_ = false;
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
@@ -173,7 +188,23 @@ void Value(Fnv& h, const FieldInfo& f, const void* p) {
     }
 }
 
-void Tree(Fnv& h, const SceneObject& o) {
+// An object that is switched off: what it is and where it stands in the tree, nothing of what it holds.
+void OffTree(Fnv& h, const SceneObject& o) {
+    h.Byte(kObject);
+    h.Text(o.name);
+    h.Text(o.tag);
+    h.Byte(o.ActiveSelf() ? 1 : 0);
+    h.Byte(0);
+    for (const auto* child : o.Children()) OffTree(h, *child);
+    h.Byte(kChildrenEnd);
+}
+
+// `visibleOnly`: an object that is off counts as OffTree does (HashVisibleWorld).
+void Tree(Fnv& h, const SceneObject& o, bool visibleOnly) {
+    if (visibleOnly && !o.ActiveInHierarchy()) {
+        OffTree(h, o);
+        return;
+    }
     h.Byte(kObject);
     h.Text(o.name);
     h.Text(o.tag);
@@ -194,22 +225,29 @@ void Tree(Fnv& h, const SceneObject& o) {
         h.Byte(c->IsEnabled() ? 1 : 0);
         Fields(h, c->Type().description, static_cast<Object*>(c.get()), true);
     }
-    for (const auto* child : o.Children()) Tree(h, *child);
+    for (const auto* child : o.Children()) Tree(h, *child, visibleOnly);
     h.Byte(kChildrenEnd);
 }
 
 }  // namespace
 
+std::uint64_t HashVisibleWorld(const World& world) {
+    Fnv h(true);
+    h.U32(static_cast<std::uint32_t>(world.Roots().size()));
+    for (const auto* root : world.Roots()) Tree(h, *root, true);
+    return h.Value();
+}
+
 std::uint64_t HashObject(const SceneObject& object) {
     Fnv h;
-    Tree(h, object);
+    Tree(h, object, false);
     return h.Value();
 }
 
 std::uint64_t HashWorld(const World& world) {
     Fnv h;
     h.U32(static_cast<std::uint32_t>(world.Roots().size()));
-    for (const auto* root : world.Roots()) Tree(h, *root);
+    for (const auto* root : world.Roots()) Tree(h, *root, false);
     return h.Value();
 }
 

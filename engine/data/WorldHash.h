@@ -22,6 +22,22 @@ class SceneObject;
 // made them, and nothing in the game reads them). The clock, the random generator and the data
 // assets' own fields are not part of it: a run resumed from a save has a clock of its own.
 std::uint64_t HashWorld(const World& world);
+
+// The part of HashWorld that a player can see or that still runs: every object active in the
+// hierarchy exactly as HashWorld takes it, and every object switched off (itself or through a
+// parent) by its name, tag and own active flag alone, its children likewise, without its transform
+// or components. What is switched off is neither drawn nor run, so what it last held (a gone buy
+// zone's filled slider, the layout a panel got while it was on, the player it last saw) can never
+// show; a run resumed from a save, where such objects were never on, differs from the unbroken run
+// there and nowhere a player can look. Whether an object is on, and what it is called, still counts:
+// a purchase lost on a reload shows as a machine that stays off. Every finite float (a position, an
+// angle, a slider, a colour) counts as its nearest multiple of kVisibleStep, a quarter of a
+// millimetre or a 4096th of a pixel: the rounding noise of a walk that took another float path to
+// the same place (a player standing 1e-6 m off the spot a reloaded one starts on, sinking 3e-8 m into
+// the floor later) is below anything drawn, while a part that moved, a car a stage behind or a label
+// one coin short is not. Infinities and NaN count as in HashWorld.
+inline constexpr double kVisibleStep = 1.0 / 4096.0;
+std::uint64_t HashVisibleWorld(const World& world);
 // The same for one object and its subtree.
 std::uint64_t HashObject(const SceneObject& object);
 

@@ -38,12 +38,25 @@ void Camera::OnDeactivate() {
 }
 
 vec3 Camera::WorldToScreenPoint(const vec3& worldPoint, const vec2& screenSize) const {
+    return ProjectionFor(screenSize)(worldPoint);
+}
+
+Camera::ScreenProjection Camera::ProjectionFor(const vec2& screenSize) const {
     const SceneObject& o = Owner();
-    const vec3 local = glm::inverse(o.Rotation()) * (worldPoint - o.Position());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+    ScreenProjection p;
+    p.toCamera = glm::inverse(o.Rotation());
+    p.origin = o.Position();
+    p.tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+    p.aspect = Aspect(screenSize);
+    p.screenSize = screenSize;
+    return p;
+}
+
+vec3 Camera::ScreenProjection::operator()(const vec3& worldPoint) const {
+    const vec3 local = toCamera * (worldPoint - origin);
     float z = local.z;
     if (std::fabs(z) < 1e-6f) z = z < 0.0f ? -1e-6f : 1e-6f;
-    const float ndcX = local.x / (z * tanHalf * Aspect(screenSize));
+    const float ndcX = local.x / (z * tanHalf * aspect);
     const float ndcY = local.y / (z * tanHalf);
     return vec3((ndcX + 1.0f) * 0.5f * screenSize.x, (ndcY + 1.0f) * 0.5f * screenSize.y, local.z);
 }

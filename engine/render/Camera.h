@@ -27,6 +27,17 @@ public:
     static Camera* Main(World& world);
 
     vec3 WorldToScreenPoint(const vec3& worldPoint, const vec2& screenSize) const;
+    // WorldToScreenPoint with what depends only on the camera and the screen worked out once,
+    // for passes that project many points at a time (the corners of a label); the same results.
+    struct ScreenProjection {
+        quat toCamera = kIdentityRotation;
+        vec3 origin{0.0f};
+        float tanHalf = 1.0f;
+        float aspect = 1.0f;
+        vec2 screenSize{0.0f};
+        vec3 operator()(const vec3& worldPoint) const;
+    };
+    ScreenProjection ProjectionFor(const vec2& screenSize) const;
     // The world point at a screen point and a distance (its z) in front of the camera.
     vec3 ScreenToWorldPoint(const vec3& screenPoint, const vec2& screenSize) const;
     // The ray from the camera through a screen point (unit direction).

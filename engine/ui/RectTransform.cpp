@@ -182,17 +182,23 @@ mat4 PlacementMatrix(const SceneObject& object, const vec2& screenSize, const Ca
 
 ScreenQuad QuadOf(const UIRect& rect, const mat4& matrix, bool worldSpace, const Camera* camera,
                   const vec2& screenSize) {
+    if (!worldSpace) return QuadOf(rect, matrix, nullptr);
+    if (!camera) return {};
+    const Camera::ScreenProjection projection = camera->ProjectionFor(screenSize);
+    return QuadOf(rect, matrix, &projection);
+}
+
+ScreenQuad QuadOf(const UIRect& rect, const mat4& matrix, const Camera::ScreenProjection* projection) {
     ScreenQuad q;
     const vec2 local[4] = {rect.min, vec2(rect.min.x, rect.max.y), rect.max, vec2(rect.max.x, rect.min.y)};
     q.visible = true;
     for (std::size_t i = 0; i < 4; ++i) {
         const vec3 p = vec3(matrix * vec4(local[i], 0.0f, 1.0f));
-        if (!worldSpace) {
+        if (!projection) {
             q.corners[i] = vec2(p);
             continue;
         }
-        if (!camera) return {};
-        const vec3 s = camera->WorldToScreenPoint(p, screenSize);
+        const vec3 s = (*projection)(p);
         if (s.z <= 0.0f) return {};
         q.corners[i] = vec2(s);
     }

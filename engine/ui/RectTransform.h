@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/render/Camera.h"
 
 #include <array>
 
@@ -109,5 +110,7 @@ bool ScreenPointToLocal(const SceneObject& object, const vec2& screenPoint, cons
 // The screen corners of a rectangle given its matrix (pixels, or world space seen by `camera`).
 ScreenQuad QuadOf(const UIRect& rect, const mat4& matrix, bool worldSpace, const Camera* camera,
                   const vec2& screenSize);
+// The same with the camera's projection worked out once for many rectangles (null: screen space).
+ScreenQuad QuadOf(const UIRect& rect, const mat4& matrix, const Camera::ScreenProjection* projection);
 
 } // namespace engine

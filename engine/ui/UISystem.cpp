@@ -21,8 +21,13 @@ struct UISystem::Context {
     vec2 screenSize;
     Canvas* canvas = nullptr;
     const Camera* camera = nullptr;
+    // The camera's projection for the canvas's quads, worked out once per layout (world space).
+    Camera::ScreenProjection projection;
     const mat4* rootParentMatrix = nullptr; // the world matrix of the root canvas's parent
     bool worldSpace = false;
+    // Only the camera that projects the canvas changed: what is laid out in the canvas's space
+    // stands, and only the screen quads are projected again.
+    bool reproject = false;
     bool clipped = false;
     vec2 clipMin{0.0f};
     vec2 clipMax{0.0f};
@@ -68,6 +73,14 @@ enum Role : std::uint32_t {
     kRoleMask = 1u << 7,
     kRoleKnown = 1u << 31,
 };
+
+// Where a rectangle of the canvas being laid out lies on the screen, as QuadOf places it.
+ScreenQuad ProjectQuad(const UIRect& rect, const mat4& matrix, bool worldSpace, const Camera* camera,
+                       const Camera::ScreenProjection& projection) {
+    if (!worldSpace) return QuadOf(rect, matrix, nullptr);
+    if (!camera) return {};
+    return QuadOf(rect, matrix, &projection);
+}
 
 template <class T> void Take(T*& slot, Component* c, std::uint32_t roles, std::uint32_t role) {
     if ((roles & role) && !slot) slot = static_cast<T*>(c);
@@ -240,6 +253,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
     ctx.canvas = &canvas;
     ctx.worldSpace = !canvas.IsScreenSpace();
     ctx.camera = camera;
+    if (ctx.worldSpace && camera) ctx.projection = camera->ProjectionFor(screenSize);
     SceneObject& o = canvas.Owner();
     const SceneObject* parent = o.Parent();
     const mat4 parentMatrix = parent ? parent->LocalToWorld() : mat4(1.0f);
@@ -257,15 +271,22 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
         in.fieldOfView = camera->fieldOfView;
     }
     LaidCanvas& laid = laidCanvases_[ordinal];
-    const bool changed = laid.canvas.GetAnchor() != canvas.GetAnchor() ||
-                         laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr) ||
-                         !(laid.inputs == in);
+    const bool cameraChanged = laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr) ||
+                               laid.inputs.cameraPosition != in.cameraPosition ||
+                               laid.inputs.cameraRotation != in.cameraRotation ||
+                               laid.inputs.fieldOfView != in.fieldOfView;
+    // The camera follows the player, so in play a world-space canvas sees it move nearly every
+    // frame; its labels stay where they are in the scene.
+    const bool placed = laid.canvas.GetAnchor() == canvas.GetAnchor() && laid.inputs.parentMatrix == in.parentMatrix &&
+                        laid.inputs.screenSize == in.screenSize && laid.inputs.worldSpace == in.worldSpace;
+    const bool changed = !placed || cameraChanged;
+    ctx.reproject = placed && cameraChanged;
     if (changed) {
         if (laid.canvas.GetAnchor() != canvas.GetAnchor()) laid.canvas = Ref<Canvas>(&canvas);
         if (laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr)) laid.camera = Ref<Camera>(camera);
         laid.inputs = in;
     }
-    Visit(o, kNoParent, changed, ctx);
+    Visit(o, kNoParent, !placed, ctx);
 }
 
 void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
@@ -309,7 +330,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         const mat4 matrix = (root ? *ctx.rootParentMatrix : laid_[parent].matrix) *
                             TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         ScreenQuad quad;
-        if (needsQuad) quad = QuadOf(frame, matrix, ctx.worldSpace, ctx.camera, ctx.screenSize);
+        if (needsQuad) quad = ProjectQuad(frame, matrix, ctx.worldSpace, ctx.camera, ctx.projection);
         if (index == laid_.size()) laid_.emplace_back();
         Laid& laid = laid_[index];
         if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
@@ -320,6 +341,10 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         laid.frame = frame;
         laid.matrix = matrix;
         laid.quad = quad;
+    } else if (ctx.reproject && needsQuad) {
+        // Unchanged in the canvas's space: the same frame and matrix as laid, seen from elsewhere.
+        Laid& laid = laid_[index];
+        laid.quad = ProjectQuad(laid.frame, laid.matrix, ctx.worldSpace, ctx.camera, ctx.projection);
     }
     if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
 
@@ -336,6 +361,8 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             e.matrix = laid.matrix;
             e.rect = laid.frame;
             e.quad = laid.quad;
+        } else if (ctx.reproject) {
+            e.quad = laid_[index].quad;
         }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;

@@ -60,6 +60,16 @@ void UIManager::Describe(engine::Fields<UIManager>& f) {
         .Method("ScoreAddNumeric", &UIManager::ScoreAddNumeric);
 }
 
+namespace {
+
+// Money is saved as an int: a sum past its range stays at the nearest end instead of wrapping.
+int SaturatedSum(int score, long long change) {
+    const long long sum = static_cast<long long>(score) + change;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void UIManager::SingletonThisObject() {
     if (instance_ && instance_.Get() != this) {
         // A second copy (the loader scene loaded again) gives way to the surviving one. It takes
@@ -78,6 +88,13 @@ void UIManager::OnCreate() {
     engine::ProgressStore& store = GetWorld().Store();
     ShowScore();
     score = engine::BoundedSavedInt(store, "Score", 0, kLowestScore, std::numeric_limits<int>::max());
+    // Money that was on its way to the label when the last run ended is the player's all the same.
+    if (store.HasKey(kOnItsWayKey)) {
+        const int late = engine::BoundedSavedInt(store, kOnItsWayKey, 0, 0, kMostOnItsWay);
+        score = SaturatedSum(score, late);
+        store.SetInt("Score", score);
+        store.DeleteKey(kOnItsWayKey);
+    }
     ledger_ = MoneyLedger{};
     ledger_.opening = score;
     ShowScore();
@@ -160,16 +177,6 @@ int UIManager::GameSceneIndex(int level, int sceneCount) {
     return 1 + step;
 }
 
-namespace {
-
-// Money is saved as an int: a sum past its range stays at the nearest end instead of wrapping.
-int SaturatedSum(int score, long long change) {
-    const long long sum = static_cast<long long>(score) + change;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 void UIManager::ScoreAdd(int a) {
     long long change = a;
     if (a >= 0) change *= scoreMultiplier;
@@ -177,6 +184,22 @@ void UIManager::ScoreAdd(int a) {
     score = SaturatedSum(score, change);
     GetWorld().Store().SetInt("Score", score);
     ShowScore();
+}
+
+void UIManager::MoneyOnItsWay(int a) {
+    if (a <= 0) return;
+    onItsWay_ += a;
+    GetWorld().Store().SetInt(kOnItsWayKey, static_cast<int>(std::min<long long>(onItsWay_, kMostOnItsWay)));
+}
+
+void UIManager::MoneyArrived(int a) {
+    if (a > 0) {
+        onItsWay_ = std::max(0LL, onItsWay_ - a);
+        engine::ProgressStore& store = GetWorld().Store();
+        if (onItsWay_ == 0) store.DeleteKey(kOnItsWayKey);
+        else store.SetInt(kOnItsWayKey, static_cast<int>(std::min<long long>(onItsWay_, kMostOnItsWay)));
+    }
+    ScoreAddNumeric(a);
 }
 
 void UIManager::ScoreAddNumeric(int a) {

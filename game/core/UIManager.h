@@ -64,6 +64,13 @@ public:
     int Score() const { return score; }
     void ScoreAdd(int a);
     void ScoreAddNumeric(int a);
+    // Money earned but still on its way to the money label (a plus-amount label fading out):
+    // saved under kOnItsWayKey while any is, and paid in on the next start if the run ended first.
+    static constexpr const char* kOnItsWayKey = "pendingScore";
+    static constexpr int kMostOnItsWay = 1000000;
+    void MoneyOnItsWay(int a);
+    // The label has faded: the amount leaves the pending sum and goes into the money.
+    void MoneyArrived(int a);
     bool CheckMoney() const { return score > 0; }
     const MoneyLedger& Ledger() const { return ledger_; }
 
@@ -96,6 +103,7 @@ private:
     static inline engine::Ref<UIManager> instance_;
     bool duplicate_ = false;
     MoneyLedger ledger_;
+    long long onItsWay_ = 0;
     engine::Signal<int>::Token sceneLoadedToken_ = 0;
 };
 

@@ -72,6 +72,7 @@ void UISecondManager::SpawnMoney(int amount) {
         label->SetActive(false);
         return;
     }
+    if (Managers::UIManager* game = Managers::UIManager::Instance()) game->MoneyOnItsWay(amount);
     label->SetParent(field, true);
     label->SetLocalScale(engine::vec3(0.0f));
     label->SetLocalPosition(engine::vec3(0.0f));
@@ -93,6 +94,6 @@ void UISecondManager::SpawnMoney(int amount) {
                 l->SetActive(false);
             }
             if (engine::Text* t = textRef.Get()) t->SetColor(color);
-            if (Managers::UIManager* game = Managers::UIManager::Instance()) game->ScoreAddNumeric(amount);
+            if (Managers::UIManager* game = Managers::UIManager::Instance()) game->MoneyArrived(amount);
         });
 }

@@ -30,6 +30,9 @@ engine::Routine BuyAITrigger::PlaceActivateWithScale() {
     co_await engine::Wait(kBeforeHire);
     engine::SceneObject* worker = AI_.Get();
     if (!worker) co_return;
+    // A worker kept out of sight until hired (the cashier behind the desk) comes on here, at the
+    // hire and on every later load: left hidden, it never started and the hire paid for nothing.
+    if (!worker->ActiveSelf()) worker->SetActive(true);
     if (auto* animator = worker->GetComponentInChildren<engine::Animator>()) animator->SetTrigger("bought");
     Pulse(kRevealPulseMs);
     co_await engine::Wait(kAfterHire);

@@ -14,8 +14,11 @@
 #include "game/player/UpgradeCharacterSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "game/core/Sounds.h"
+#include "game/production/MachineController.h"
+#include "game/production/TruckController.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 // Two places per capacity level bought at the character desk (and at a station keyed alike).
@@ -74,6 +77,77 @@ void PlayerStackController::OnFirstFrame() {
     } else {
         maxStackCount = maxStackCountBase + bonus;
     }
+    RestoreStack();
+}
+
+void PlayerStackController::SaveStack() {
+    if (!stackRestored_) return;
+    std::string names;
+    for (const auto& item : stackedMaterials) {
+        const engine::SceneObject* o = item.Get();
+        if (!o) continue;
+        if (!names.empty()) names += ',';
+        names += o->name;
+    }
+    GetWorld().Store().SetString(kCarriedKey, names);
+}
+
+namespace {
+
+// The template of a carried item by its name: the trucks' packages and the machines' parts are
+// everything a stack can hold.
+engine::SceneObject* CarriedTemplate(const engine::World& world, std::string_view name) {
+    std::vector<TruckController*> trucks;
+    std::vector<MachineController*> machines;
+    for (const engine::SceneObject* root : world.Roots()) {
+        root->GetComponentsInChildren(trucks, true);
+        root->GetComponentsInChildren(machines, true);
+    }
+    for (const TruckController* truck : trucks)
+        if (engine::SceneObject* t = truck->materialPrefab.Get(); t && t->name == name) return t;
+    for (const MachineController* machine : machines)
+        if (engine::SceneObject* t = machine->firstBox.Get(); t && t->name == name) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+void PlayerStackController::RestoreStack() {
+    engine::World& world = GetWorld();
+    const std::string saved = world.Store().GetString(kCarriedKey);
+    std::vector<std::string> dropped;
+    std::size_t at = 0;
+    while (at < saved.size()) {
+        std::size_t end = saved.find(',', at);
+        if (end == std::string::npos) end = saved.size();
+        const std::string_view name(saved.data() + at, end - at);
+        at = end + 1;
+        if (name.empty()) continue;
+        engine::SceneObject* slot = HasRoom() ? Slot(Count()) : nullptr;
+        engine::SceneObject* original = slot ? CarriedTemplate(world, name) : nullptr;
+        if (!original) {
+            if (dropped.size() < 3) dropped.emplace_back(name.substr(0, 40));
+            else if (dropped.size() == 3) dropped.emplace_back("...");
+            continue;
+        }
+        engine::SceneObject& item = world.Instantiate(*original, slot->Position(), slot->Rotation(), slot);
+        item.SetLocalPosition(engine::vec3(0.0f));
+        item.SetLocalRotation(engine::kIdentityRotation);
+        stackedMaterials.emplace_back(&item);
+    }
+    if (!dropped.empty()) {
+        std::string list;
+        for (const auto& d : dropped) list += (list.empty() ? "" : ", ") + d;
+        world.log.Warning("save: \"" + std::string(kCarriedKey) + "\" holds items the player cannot carry now (" +
+                          list + "): a full stack or no such item in the factory; they are dropped");
+    }
+    stackRestored_ = true;
+    SaveStack();
+    if (stackedMaterials.empty()) return;
+    // As a pickup would show them, without its pulse: the load is not a pickup.
+    CheckBackPalet();
+    if (UISecondManager* hub = UISecondManager::instance())
+        if (engine::SceneObject* marker = hub->max_UI.Get()) marker->SetActive(Count() >= maxStackCount);
 }
 
 bool PlayerStackController::IsPaletMode() {
@@ -123,6 +197,7 @@ bool PlayerStackController::AddItem(engine::SceneObject& item, float jumpDuratio
     engine::AudioSource::PlayFrom(*this, Sounds::kPickup, Sounds::RunPitch(Count() - 1));
     Events::MaterialStackedEvent.Invoke();
     StackSlots::JumpHome(GetWorld(), item, jumpDuration);
+    SaveStack();
     return true;
 }
 
@@ -130,5 +205,6 @@ bool PlayerStackController::TakeItem(engine::SceneObject& item, engine::SceneObj
     if (!StackSlots::Remove(stackedMaterials, item)) return false;
     ItemHandOver::Take(item, newParent);
     StackPositionHandler();
+    SaveStack();
     return true;
 }

@@ -63,6 +63,11 @@ public:
     // MaterialStackedEvent when its own rule says so. False when the item is not carried.
     bool TakeItem(engine::SceneObject& item, engine::SceneObject* newParent);
 
+    // What the player carries, bottom first, as the items' names joined by commas: written at
+    // every change of the stack, laid back onto the slots on the first frame of the next run.
+    static constexpr const char* kCarriedKey = "carriedItems";
+    void SaveStack();
+
     void OnCreate() override;
     void OnActivate() override;
     void OnFirstFrame() override;
@@ -70,5 +75,11 @@ public:
     void OnDestroy() override;
 
 private:
+    // The carried items of the save, back on their slots; names without a template in the
+    // factory, and items past the capacity, are dropped with a line in the log.
+    void RestoreStack();
+
     static inline engine::Ref<PlayerStackController> instance_;
+    // Nothing is written before the saved stack is back.
+    bool stackRestored_ = false;
 };

@@ -100,6 +100,7 @@ engine::Routine AddMaterialToMachine::Dropping(engine::Ref<Stack> stack, bool by
         // machine's to take.
         if (!carrier->TakeItem(*item, nullptr)) continue;
         machine->convertedMaterials.push_back(entry);
+        machine->SavePiles();
         engine::AudioSource::PlayFrom(*this, Sounds::kDrop);
         engine::TweenManager& tweens = GetWorld().Tweens();
         tweens.LocalRotation(entry, engine::vec3(0.0f), kStepTime);

@@ -42,9 +42,11 @@ void GetMaterialFromMachine::PlayerGettingStackMaterials(engine::Ref<PlayerStack
     engine::Ref<engine::SceneObject> part = singleMaterial.back();
     singleMaterial.pop_back();
     grid->SetTheStackPositonBack(singleMaterial);
+    machine->SavePiles();
     // The part may still be in its landing jump onto the pile; the machine's landing work runs.
     ItemHandOver::Take(*part, slot);
     carrier->stackedMaterials.push_back(part);
+    carrier->SaveStack();
     Events::MaterialStackedEvent.Invoke();
     if (VoidEvent* e = getEvent.get()) e->Raise();
     engine::World& world = GetWorld();

@@ -14,7 +14,15 @@
 #include "game/production/GetMaterialFromMachine.h"
 #include "game/production/UVAnimationMachine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/routine/Coroutine.h"
+#include "engine/store/SavedValue.h"
 #include "game/core/Sounds.h"
+#include "game/core/UISecondManager.h"
+#include "game/player/ItemController.h"
+#include "game/production/MachineUpgradeUIOpener.h"
+#include "game/production/TruckController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +60,98 @@ void MachineController::OnCreate() {
     _uvAnimation = o.GetComponentInChildren<UVAnimationMachine>(kWholeTree);
 }
 
+void MachineController::OnFirstFrame() {
+    StartRoutine(RestorePiles());
+}
+
+namespace {
+
+int LiveCount(const std::vector<engine::Ref<engine::SceneObject>>& pile) {
+    return static_cast<int>(std::count_if(pile.begin(), pile.end(), [](const auto& item) { return bool(item); }));
+}
+
+} // namespace
+
+std::string MachineController::InputKey() const {
+    return kInputKey + Owner().name;
+}
+
+std::string MachineController::OutputKey() const {
+    return kOutputKey + Owner().name;
+}
+
+void MachineController::SavePiles() {
+    if (!pilesRestored_) return;
+    const bool inPress = isMachineWorking && convertingItem && !partMade_;
+    const bool partOnItsWay = isMachineWorking && partMade_;
+    const GetMaterialFromMachine* output = _getMaterialFromMachine.Get();
+    engine::ProgressStore& store = GetWorld().Store();
+    store.SetInt(InputKey(), LiveCount(convertedMaterials) + (inPress ? 1 : 0));
+    store.SetInt(OutputKey(), (output ? LiveCount(output->singleMaterial) : 0) + (partOnItsWay ? 1 : 0));
+}
+
+engine::SceneObject* MachineController::RawMaterialTemplate() const {
+    const AddMaterialToMachine* input = _addMaterialToMachine.Get();
+    if (!input) return nullptr;
+    std::vector<TruckController*> trucks;
+    for (const engine::SceneObject* root : GetWorld().Roots()) root->GetComponentsInChildren(trucks, true);
+    for (const TruckController* truck : trucks) {
+        engine::SceneObject* package = truck->materialPrefab.Get();
+        const ItemController* item = package ? package->GetComponent<ItemController>() : nullptr;
+        if (item && item->SecondItems() == input->levelMachine) return package;
+    }
+    return nullptr;
+}
+
+engine::Routine MachineController::RestorePiles() {
+    co_await engine::NextFrame{};
+    engine::World& world = GetWorld();
+    engine::ProgressStore& store = world.Store();
+    AddMaterialToMachine* input = _addMaterialToMachine.Get();
+    GetMaterialFromMachine* output = _getMaterialFromMachine.Get();
+    // A pile never holds more than the input's capacity with every capacity upgrade bought.
+    const int most = (input ? input->maxConvertedMaterial : 0) + 2 * MachineUpgradeUIOpener::kMaxLevel;
+    const int raw = engine::BoundedSavedInt(store, InputKey(), 0, 0, most);
+    const int parts = engine::BoundedSavedInt(store, OutputKey(), 0, 0, most);
+
+    StackSystem* inputGrid = input ? input->_stackSystem.Get() : nullptr;
+    if (!inputGrid && input) inputGrid = input->Owner().GetComponent<StackSystem>();
+    engine::SceneObject* inputDrop = inputGrid ? inputGrid->materialDropPos.Get() : nullptr;
+    engine::SceneObject* rawTemplate = raw > 0 ? RawMaterialTemplate() : nullptr;
+    if (raw > 0 && (!inputDrop || !rawTemplate))
+        world.log.Warning(Owner().Path() + " (MachineController): " + std::to_string(raw) +
+                          " saved raw materials have no input pile or template to go to; they are dropped");
+    if (inputDrop && rawTemplate) {
+        UISecondManager* hub = UISecondManager::instance();
+        engine::SceneObject* parent = hub ? hub->boxParent.Get() : nullptr;
+        for (int i = 0; i < raw; ++i) {
+            engine::SceneObject& item =
+                world.Instantiate(*rawTemplate, inputDrop->Position(), engine::kIdentityRotation, parent);
+            convertedMaterials.emplace_back(&item);
+            inputGrid->DropPointHandle();
+        }
+    }
+
+    StackSystem* outputGrid = _stackSystem.Get();
+    engine::SceneObject* outputDrop = outputGrid ? outputGrid->materialDropPos.Get() : nullptr;
+    engine::SceneObject* part = firstBox.Get();
+    if (parts > 0 && (!outputDrop || !part || !output))
+        world.log.Warning(Owner().Path() + " (MachineController): " + std::to_string(parts) +
+                          " saved parts have no output pile or template to go to; they are dropped");
+    if (outputDrop && part && output) {
+        for (int i = 0; i < parts; ++i) {
+            engine::SceneObject& made = world.Instantiate(*part, outputDrop->Position(), engine::kIdentityRotation, nullptr);
+            output->singleMaterial.emplace_back(&made);
+            outputGrid->DropPointHandle();
+        }
+    }
+    pilesRestored_ = true;
+    SavePiles();
+    // The full signs follow piles laid here; an empty machine's signs are left as they are.
+    if (raw > 0 && input) input->CheckMax();
+    if (parts > 0) CheckMax();
+}
+
 bool MachineController::CheckMax() {
     const GetMaterialFromMachine* output = _getMaterialFromMachine.Get();
     const AddMaterialToMachine* input = _addMaterialToMachine.Get();
@@ -77,7 +177,9 @@ void MachineController::MachineStartedWorking() {
     ItemHandOver::Take(*item, item->Parent());
     isMachineWorking = true;
     itemInPress_ = false;
+    partMade_ = false;
     convertingItem = item;
+    SavePiles();
     const engine::Ref<MachineController> self(this);
     GetWorld().Tweens().Jump(item, mouth->Position(), kJumpHeight, 1, kMouthJumpDuration).OnComplete([self] {
         if (MachineController* machine = self.Get()) machine->MaterialGoingToProcess();
@@ -120,6 +222,8 @@ void MachineController::Press_Finished() {
     engine::SceneObject& part =
         world.Instantiate(*product, raw->Position(), engine::kIdentityRotation, nullptr);
     newBox = &part;
+    partMade_ = true;
+    SavePiles();
     if (engine::ParticleSystem* fx = particle2.Get()) fx->Play();
     const engine::Ref<MachineController> self(this);
     const engine::Ref<engine::SceneObject> partRef(&part);
@@ -154,6 +258,8 @@ void MachineController::PartOnPile(engine::Ref<engine::SceneObject> part,
     }
     // The machine is free again even if its part could not be placed, so it never stalls.
     isMachineWorking = false;
+    partMade_ = false;
+    SavePiles();
     if (engine::Animator* press = anim.Get()) press->SetBool(TagManager::WALKING_BOOL_ANIM, false);
 }
 

@@ -4,7 +4,10 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
 
+#include <string>
 #include <vector>
+
+#include "engine/routine/Routine.h"
 
 namespace engine {
 class SceneObject;
@@ -30,6 +33,10 @@ public:
     static constexpr float kSlideInDistance = 0.9f;
     static constexpr float kOutputJumpDuration = 0.2f;
     static constexpr float kRawItemLifetime = 4.0f;
+    // Saved piles: the raw materials fed in and the parts made, by count, under these prefixes
+    // joined with the machine's scene object name ("machineInputBodyPress").
+    static constexpr const char* kInputKey = "machineInput";
+    static constexpr const char* kOutputKey = "machineOutput";
 
     // The input pile; the last element is processed first.
     std::vector<engine::Ref<engine::SceneObject>> convertedMaterials;
@@ -60,14 +67,30 @@ public:
     // The output pile is at capacity; the output "full" sign shows the answer.
     bool CheckMax();
     void MachineUpgradeUpdate(int currentLevel);
+    // Writes both piles' counts. The item in the press counts with the input until its part is
+    // made, the part with the output from then on, so a quit at any moment loses nothing.
+    void SavePiles();
+    std::string InputKey() const;
+    std::string OutputKey() const;
 
     void OnCreate() override;
+    void OnFirstFrame() override;
 
 private:
     void SetBeltRunning(bool running);
     void PartOnPile(engine::Ref<engine::SceneObject> part, engine::Ref<engine::SceneObject> rawItem);
+    // One frame after the first, when the piles' grids have taken their start positions: lays
+    // the saved counts of raw materials and parts onto the piles.
+    engine::Routine RestorePiles();
+    // The raw material this machine takes: the package of the truck whose item has its level.
+    engine::SceneObject* RawMaterialTemplate() const;
 
     // The item now in the press has reached it (set when it starts in, cleared by its part), so
     // a press event with nothing in the press, or a second one for the same item, makes nothing.
     bool itemInPress_ = false;
+    // The part of the item in the press has been made (it is in its slide onto the output pile).
+    bool partMade_ = false;
+    // Nothing is written before the saved piles are back, or a pickup in the first frame would
+    // overwrite them.
+    bool pilesRestored_ = false;
 };

@@ -52,6 +52,7 @@ void TrashCanController::OnTriggerStay(engine::Collider& other) {
     } else {
         stack->stackedMaterials.pop_back();
         stack->StackPositionHandler();
+        stack->SaveStack();
     }
     Events::MaterialStackedEvent.Invoke();
     _time = 0.0f;

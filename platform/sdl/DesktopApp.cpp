@@ -10,10 +10,14 @@
 #include "platform/sdl/gles/Screenshot.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -57,6 +61,17 @@ bool IsSoftwareRenderer() {
     return false;
 }
 
+// A machine without a GPU's device node (Linux: /dev/dri) draws with a software rasteriser
+// whatever the context asks for: the multisampled try below would be made only to be thrown away,
+// and a first window and context cost a software driver the longest part of the start.
+bool SurelySoftware() {
+#ifdef __linux__
+    return access("/dev/dri", F_OK) != 0;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 DesktopApp::DesktopApp(engine::World& world) : world_(world) {}
@@ -67,6 +82,12 @@ DesktopApp::~DesktopApp() {
 
 bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
     options_ = options;
+    // The game prepares its world meanwhile; joined below once the context is current (or on the
+    // way out of a failed open), before anything here touches the world.
+    preparedStatus_ = 0;
+    std::jthread preparing;
+    if (options_.window.whileOpening)
+        preparing = std::jthread([this] { preparedStatus_ = options_.window.whileOpening(); });
     if (!options_.window.screenshotFile.empty()) {
         options_.lockstep = true;
         options_.shadows = ShadowMode::Always;
@@ -83,7 +104,7 @@ bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
 
     // Smooth edges where the machine can afford them; screenshots and the benchmark draw without,
     // so every machine shows the same pixels.
-    const int samples = options_.lockstep ? 0 : 4;
+    const int samples = options_.lockstep || SurelySoftware() ? 0 : 4;
     SDL_GLContext context = nullptr;
     std::string failures;
     const bool order[2] = {options_.desktopCoreFirst, !options_.desktopCoreFirst};
@@ -117,6 +138,11 @@ bool DesktopApp::Open(const DesktopAppOptions& options, std::string& error) {
         SDL_GL_MakeCurrent(window_, context);
     }
     context_ = context;
+    if (preparing.joinable()) preparing.join();
+    if (preparedStatus_ != 0) {
+        error = "the game could not be prepared";
+        return false;
+    }
     KeepGraphicsDriversLoaded();
     if (!options_.window.quiet)
         std::fprintf(stderr, "factory: %s on %s (%s video)\n",

@@ -61,8 +61,11 @@ public:
     int HapticsDelivered() const;
     long FramesRendered() const { return frames_; }
     const std::string& LastError() const { return lastError_; }
+    // What the options' whileOpening answered (0 without one); Open fails when it is not 0.
+    int PreparedStatus() const { return preparedStatus_; }
 
 private:
+    int preparedStatus_ = 0;
     void HandleEvent(const SDL_Event& e);
     void ApplyFrameSettings();
     void LimitFrameRate();

@@ -23,9 +23,10 @@ int RunWindowed(engine::World& world, const WindowOptions& options) {
     o.window = options;
     std::string error;
     if (!app.Open(o, error)) {
-        std::fprintf(stderr, "factory: %s\n", error.c_str());
+        const int prepared = app.PreparedStatus();
+        if (prepared == 0) std::fprintf(stderr, "factory: %s\n", error.c_str());
         app.Close();
-        return 1;
+        return prepared != 0 ? prepared : 1;
     }
     while (app.RunFrame()) {
     }

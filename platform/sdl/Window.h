@@ -28,6 +28,12 @@ struct WindowOptions {
     std::function<void()> beforeStep;
     // Called once, right after the first frame was handed to the screen.
     std::function<void()> afterFirstFrame;
+    // The game's own preparation of the world (reading and checking its data, starting its first
+    // scene), run on another thread while SDL, the window and the GL context come up, which on a
+    // software rasteriser takes the longest part of the start. Nothing touches the world until it
+    // has returned; a status other than 0 ends the run with that status before anything is drawn
+    // (the preparation says why).
+    std::function<int()> whileOpening;
     bool developerOverlay = false; // start with the F1 overlay open
     bool quiet = false;
 };
@@ -36,10 +42,11 @@ struct WindowOptions {
 // nor GL, so a headless decision can be made without either.
 bool DisplayAvailable();
 
-// Opens the window on an already loaded world (its first scene started) and plays until the window
-// closes, `frames` have been rendered or a stop is requested; the progress store is flushed on the
-// way out. Answers the exit status: 0, or 1 with a message when the window, the GL context, the
-// shaders or the font cannot be had, or the screenshot cannot be written.
+// Opens the window on an already loaded world (its first scene started; or one that whileOpening
+// prepares) and plays until the window closes, `frames` have been rendered or a stop is requested;
+// the progress store is flushed on the way out. Answers the exit status: 0, whileOpening's status
+// when that is not 0, or 1 with a message when the window, the GL context, the shaders or the font
+// cannot be had, or the screenshot cannot be written.
 int RunWindowed(engine::World& world, const WindowOptions& options);
 
 } // namespace platform

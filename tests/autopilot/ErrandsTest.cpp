@@ -131,6 +131,22 @@ std::vector<ChoiceCase> Cases() {
     }
     {
         SceneView v = Floor();
+        v.cars.push_back(EngineCar());
+        v.presses[0].outputCount = 4;
+        v.moneyPiles[0].bills = 7;
+        cases.push_back(Case("a few bills wait while a car misses parts", v, Job::TakeParts, "Machine/OutputZone"));
+    }
+    {
+        SceneView v = Floor();
+        v.cars.push_back(EngineCar());
+        v.presses[0].outputCount = 4;
+        v.moneyPiles[0].bills = 8;
+        v.money = 500;
+        cases.push_back(Case("a grown pile is collected before the line and a purchase", v, Job::CollectMoney,
+                             "Sales/CashDesk/MoneyPile"));
+    }
+    {
+        SceneView v = Floor();
         v.money = 500;
         cases.push_back(Case("the cheapest zone the money pays for is bought", v, Job::Buy, "BuyWorkerPress"));
     }

@@ -130,8 +130,8 @@ TEST(Autoplay, MoneyToSpendBuysEveryZoneCheapestFirstAndEachPurchaseIsALine) {
         }
         if (l.what == "all-unlocked") all = &l;
     }
-    EXPECT_EQ(hires, (std::vector<std::string>{"BuyWorkerPress 60", "BuyWorkerBodyPress 90", "BuyWorkerGlassCutter 120",
-                                               "BuyWorkerTireMould 150", "Sales/BuyCashier 200"}))
+    EXPECT_EQ(hires, (std::vector<std::string>{"BuyWorkerPress 35", "BuyWorkerBodyPress 55", "BuyWorkerGlassCutter 75",
+                                               "BuyWorkerTireMould 100", "Sales/BuyCashier 200"}))
         << r.out;
     ASSERT_EQ(prices.size(), 12u) << r.out;
     EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << r.out;

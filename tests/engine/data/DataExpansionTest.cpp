@@ -130,6 +130,9 @@ TEST_F(DataExpansionTest, EveryMisuseIsReportedAtTheFilesOwnPlace) {
         "components": [{"type": "TestSign", "price": "${prise}"}]})");
     dir.Write("templates/plain.json", R"({"name": "Plain"})");
     dir.Write("templates/index.json", R"({"name": "Index", "parameters": {"i": 1}})");
+    // A list that a parameter gives whole: a fault inside it has no place of its own in the file.
+    dir.Write("templates/spots.json", R"({"name": "Spots", "parameters": {"spots": [5]},
+        "components": [{"type": "TestSign", "spots": "${spots}"}]})");
     const MisuseCase cases[] = {
         {"a parameter the template does not declare", R"([{"name": "A", "template": "templates/typo.json"}])",
          "templates/typo.json", "/components/0/price", "no parameter \"prise\" (the parameters here: price)"},
@@ -178,6 +181,16 @@ TEST_F(DataExpansionTest, EveryMisuseIsReportedAtTheFilesOwnPlace) {
         {"an error after a repeat",
          R"([{"repeat": 3, "each": {"name": "A${i}"}}, {"name": "B", "components": [{"type": "Nope"}]}])",
          "scenes/s.json", "/objects/1/components/0/type", "unknown component type \"Nope\""},
+        {"a fault inside a list a parameter's default gives whole", R"([{"name": "A", "template": "templates/spots.json"}])",
+         "templates/spots.json", "/components/0/spots", "expected an object path or null, got an integer (in the value of parameter \"spots\")"},
+        {"a fault inside a list the entry gives whole",
+         R"([{"name": "A", "template": "templates/spots.json", "with": {"spots": ["./Pad", 7]}}])",
+         "templates/spots.json", "/components/0/spots",
+         "expected an object path or null, got an integer (in the value of parameter \"spots\") (built with the parameters at scenes/s.json: /objects/0/with)"},
+        {"a fault inside a list given whole in a copy",
+         R"([{"repeat": 2, "each": {"name": "A${i}", "template": "templates/spots.json", "with": {"spots": [8]}}}])",
+         "templates/spots.json", "/components/0/spots",
+         "expected an object path or null, got an integer (in the value of parameter \"spots\") (built with the parameters at scenes/s.json: /objects/0/each/with)"},
         {"an error inside a nested copy",
          R"([{"repeat": 2, "each": {"name": "A${i}", "children": [{"repeat": 2, "from": 3, "each": {"name": "C", "tag": 5}}]}}])",
          "scenes/s.json", "/objects/0/each/children/0/each/tag",

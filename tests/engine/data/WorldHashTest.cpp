@@ -155,3 +155,66 @@ TEST_F(WorldHashTest, EveryNanCountsAsOne) {
     pb.depot->slot.weight = 1.0f;
     EXPECT_NE(HashObject(*pa.hall), HashObject(*pb.hall));
 }
+
+// What is switched off counts by its name and flag only; everything switched on as in the full hash.
+struct VisibleCase {
+    const char* name;
+    bool visible;  // whether the visible hash must see it
+    std::function<void(World&, Parts&)> apply;
+};
+
+void PrintTo(const VisibleCase& c, std::ostream* os) { *os << c.name; }
+
+class VisibleHash : public WorldHashTest, public ::testing::WithParamInterface<VisibleCase> {};
+
+TEST_P(VisibleHash, SeesWhatIsOnAndOnlyTheNamesOfWhatIsOff) {
+    World before;
+    World after;
+    Parts pb = Build(before);
+    Parts pa = Build(after);
+    // The other depot is switched off in both: a gone station with what it last held.
+    pb.other->Owner().SetActive(false);
+    pa.other->Owner().SetActive(false);
+    EXPECT_EQ(HashVisibleWorld(before), HashVisibleWorld(after));
+    GetParam().apply(after, pa);
+    EXPECT_NE(HashWorld(before), HashWorld(after)) << "every case changes the full hash";
+    if (GetParam().visible) EXPECT_NE(HashVisibleWorld(before), HashVisibleWorld(after));
+    else EXPECT_EQ(HashVisibleWorld(before), HashVisibleWorld(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VisibleHash,
+    ::testing::Values(
+        VisibleCase{"OnStateChanged", true, [](World&, Parts& p) { p.depot->busy = true; }},
+        VisibleCase{"OnObjectMoved", true, [](World&, Parts& p) { p.itemA->SetLocalPosition(vec3(0.0f, 0.0f, 0.001f)); }},
+        VisibleCase{"OffObjectSwitchedOn", true, [](World&, Parts& p) { p.other->Owner().SetActive(true); }},
+        VisibleCase{"ObjectSwitchedOff", true, [](World&, Parts& p) { p.itemA->SetActive(false); }},
+        VisibleCase{"OffObjectRenamed", true, [](World&, Parts& p) { p.other->Owner().name = "Gone"; }},
+        VisibleCase{"OffObjectGainsAChild", true,
+                    [](World& w, Parts& p) { w.CreateObject("Extra", &p.other->Owner()); }},
+        VisibleCase{"OffStateChanged", false, [](World&, Parts& p) { p.other->busy = true; }},
+        VisibleCase{"OffTuningChanged", false, [](World&, Parts& p) { p.other->capacity = 9; }},
+        VisibleCase{"OffObjectMoved", false,
+                    [](World&, Parts& p) { p.other->Owner().SetLocalPosition(vec3(1.0f, 0.0f, 0.0f)); }},
+        VisibleCase{"OffComponentDisabled", false, [](World&, Parts& p) { p.other->SetEnabled(false); }}),
+    [](const ::testing::TestParamInfo<VisibleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorldHashTest, TheVisibleHashCountsFloatsToAQuarterMillimetre) {
+    World a;
+    World b;
+    Build(a);
+    Parts pb = Build(b);
+    // Rounding noise of another float path to the same place: unseen.
+    pb.itemA->SetLocalPosition(vec3(0.0f, -3e-8f, 1e-6f));
+    pb.depot->speed = std::nextafter(pb.depot->speed, 2.0f);
+    pb.depot->offset.x = -0.0f;
+    EXPECT_NE(HashWorld(a), HashWorld(b));
+    EXPECT_EQ(HashVisibleWorld(a), HashVisibleWorld(b));
+    // A step is seen, and so is an infinity where a number was.
+    pb.itemA->SetLocalPosition(vec3(0.0f, 0.0f, static_cast<float>(kVisibleStep)));
+    EXPECT_NE(HashVisibleWorld(a), HashVisibleWorld(b));
+    pb.itemA->SetLocalPosition(vec3(0.0f));
+    EXPECT_EQ(HashVisibleWorld(a), HashVisibleWorld(b));
+    pb.depot->speed = std::numeric_limits<float>::infinity();
+    EXPECT_NE(HashVisibleWorld(a), HashVisibleWorld(b));
+}

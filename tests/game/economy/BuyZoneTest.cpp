@@ -7,6 +7,8 @@
 #include "game/economy/BuyMachines.h"
 #include "game/economy/BuyPlaceTrigger.h"
 #include "game/player/PlayerStackController.h"
+#include "game/sales/CashDeskController.h"
+#include "game/sales/CashierAI.h"
 #include "tests/game/economy/EconomyFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -656,3 +658,42 @@ TEST_F(BuyZones, AWorkerHiredInAnEarlierRunIsSetToWorkAgainAndItsZoneGoesAfterAF
     Frames(2);
     EXPECT_FALSE(zone.Owner().ActiveSelf());
 }
+
+// A worker the scene keeps hidden until it is hired (the cashier behind the desk): the hire shows
+// it, so that it starts work, and a hire saved in an earlier run shows it again on load. Left
+// hidden, the desk never learned of its cashier and the hire paid for nothing.
+class HiddenWorker : public BuyZones, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HiddenWorker, TheHireShowsTheWorkerAndTheDeskHasItsCashier) {
+    const bool hiredEarlier = GetParam();
+    Scene(hiredEarlier ? 0 : 300);
+    if (hiredEarlier) world.Store().SetInt("CashierAI", 1);
+    auto& desk = world.CreateObject("CashDesk").AddComponent<CashDeskController>();
+    SceneObject& cashier = world.NewObjectUnderConstruction("Cashier", &desk.Owner());
+    cashier.AddComponent<CashierAI>().cashDesk = &desk;
+    cashier.SetActive(false);
+    world.FinishConstruction(cashier);
+
+    ZoneParts parts;
+    auto& zone = MakeZone<BuyAITrigger>(parts, "BuyCashier", 200, "CashierAI");
+    zone.AI_ = &cashier;
+    world.FinishConstruction(*parts.object);
+    Frames(1);
+    EXPECT_FALSE(cashier.ActiveSelf());
+    EXPECT_FALSE(desk._isAiBuyed);
+    if (!hiredEarlier) {
+        StepInAndCountWait(zone);
+        Seconds(3.0f);
+        EXPECT_EQ(Score(), 100);
+    } else {
+        Seconds(0.5f);
+    }
+    EXPECT_TRUE(cashier.ActiveSelf());
+    EXPECT_TRUE(desk._isAiBuyed);
+    EXPECT_FALSE(zone.Owner().ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenHired, HiddenWorker, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InAnEarlierRun" : "Now");
+                         });

@@ -69,7 +69,7 @@ TEST_F(FloorZones, MachinesBoughtInAnEarlierRunStandAgainAndTheChainGoesOn) {
     // The next tier: the cashier, the pallet and the test-drive place.
     EXPECT_TRUE(Touchable("Sales/BuyCashier"));
     EXPECT_TRUE(Touchable("BuyPallet"));
-    EXPECT_EQ(world.FindObject("BuyPallet")->GetComponent<BuyExtraCarriage>()->MoneyForBuy, 250);
+    EXPECT_EQ(world.FindObject("BuyPallet")->GetComponent<BuyExtraCarriage>()->MoneyForBuy, 280);
     EXPECT_TRUE(Touchable("Sales/BuyTestDrive"));
     EXPECT_FALSE(Touchable("BuyRail2")) << "rail 2 follows the test-drive place";
     EXPECT_FALSE(Active("Rail2"));
@@ -81,7 +81,7 @@ TEST_F(FloorZones, TheTestDrivePlaceBoughtEarlierOpensRailTwo) {
     Seconds(1.5f);
     EXPECT_FALSE(Active("Sales/BuyTestDrive"));
     EXPECT_TRUE(Touchable("BuyRail2"));
-    EXPECT_EQ(world.FindObject("BuyRail2/Label/Price")->GetComponent<engine::Text>()->text, "450");
+    EXPECT_EQ(world.FindObject("BuyRail2/Label/Price")->GetComponent<engine::Text>()->text, "750");
     EXPECT_FALSE(Active("Rail2"));
     EXPECT_FALSE(Touchable("BuyRail3"));
 }
