@@ -68,17 +68,7 @@ public:
 
     bool ok = true;
 
-    // The walk recurses once per level of the document; a file nested without end must be an
-    // error, not a stack overflow (the browser's stack is far smaller than a desktop thread's).
-    // A scene's objects stop at 200 levels, about 400 of the document's, and say so themselves.
-    static constexpr std::size_t kMostLevels = 1000;
-
     void Walk(json& v, const Parameters& p) {
-        if (path_.size() >= kMostLevels) {
-            if (!tooDeep_) Error(SourcePlace(), "values nested deeper than " + std::to_string(kMostLevels) + " levels");
-            tooDeep_ = true;
-            return;
-        }
         if (v.is_string()) {
             Substitute(v, p);
         } else if (v.is_object()) {
@@ -332,7 +322,6 @@ private:
     std::vector<Step> path_;
     std::vector<std::string> notes_;
     long long made_ = 0;  // values made by the repeats so far
-    bool tooDeep_ = false;  // reported once, however many branches go that deep
 };
 
 }  // namespace

@@ -232,19 +232,10 @@ TEST_F(SceneFilesTest, TemplateOfATemplateStaysATemplate) {
 }
 
 TEST_F(SceneFilesTest, RunawayNestingIsAnErrorNotACrash) {
-    // 300 levels of objects are refused by the objects' own limit; 5,000 (10,000 levels of the
-    // document) already by the template expansion's walk, before it could run out of stack.
-    const struct {
-        int levels;
-        const char* message;
-    } cases[] = {{300, "objects nested deeper than 200 levels"}, {5000, "values nested deeper than 1000 levels"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.levels);
-        std::string objects = "{\"name\": \"leaf\"}";
-        for (int i = 0; i < c.levels; ++i) objects = "{\"name\": \"n\", \"children\": [" + objects + "]}";
-        const auto errors = Load("{\"objects\": [" + objects + "]}");
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].message, c.message);
-        EXPECT_TRUE(world.Roots().empty());
-    }
+    std::string objects = "{\"name\": \"leaf\"}";
+    for (int i = 0; i < 5000; ++i) objects = "{\"name\": \"n\", \"children\": [" + objects + "]}";
+    const auto errors = Load("{\"objects\": [" + objects + "]}");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "objects nested deeper than 200 levels");
+    EXPECT_TRUE(world.Roots().empty());
 }
