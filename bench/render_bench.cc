@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
     // Three simulated seconds first: the loader scene brings the game scene in on its own.
     const Phase scene = Measure(app, 180, 300);
     Report("scene", scene, 60.0);
+    app.Front().SetShadowMode(platform::ShadowMode::Never);
+    Report("scene, unshadowed", Measure(app, 30, 300), 0.0);
     AddBoxes(world);
     app.Front().SetShadowMode(platform::ShadowMode::Auto);
     // Long enough a warm-up for slow frames to have turned shadows off, as they would in play.

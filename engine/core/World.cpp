@@ -674,7 +674,8 @@ void World::DestroySceneObjectsNow() {
     }
     // Roots in order; they leave their list together once all their hooks ran, so emptying a
     // scene is linear in its roots.
-    const std::vector<SceneObject*> roots = roots_;
+    std::vector<SceneObject*> roots = std::move(unloadRoots_);
+    roots.assign(roots_.begin(), roots_.end());
     ++destroyDepth_;
     // A big scene holds more objects than the caches: ask for the roots' memory some roots
     // ahead (their activity, children and components), then for their tombstones and first
@@ -692,6 +693,8 @@ void World::DestroySceneObjectsNow() {
         if (!r->survivesLoads_) DestroyNow(*r);
     }
     --destroyDepth_;
+    roots.clear();
+    unloadRoots_ = std::move(roots);
     FreeDead();
     if (listsDirty_) CompactLists();
 }

@@ -225,6 +225,9 @@ private:
     std::vector<Ref<Component>> componentScratch_;
     // Objects whose destruction hooks ran, parents before children, waiting to be freed.
     std::vector<SceneObject*> dead_;
+    // The roots a scene unload walks, kept from one unload to the next: a list that size, made
+    // and freed each time, makes the allocator gather up every small block freed so far.
+    std::vector<SceneObject*> unloadRoots_;
     // Working lists of the activity and destruction walks, shared by nested calls (see there).
     std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
     std::vector<SceneObject*> walkStack_;

@@ -6,12 +6,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
 
-namespace {
-
-constexpr float kScaleIn = 0.75f;
-
-} // namespace
-
 void RevealBuyZone(engine::SceneObject* zone) {
     if (!zone) return;
     if (auto* box = zone->GetComponent<engine::BoxCollider>()) box->SetEnabled(true);
@@ -26,7 +20,7 @@ void ScaleInRevealed(engine::SceneObject& content) {
     // The walkable grid reads colliders only when it is built, and a bought machine is an obstacle
     // once it stands at full size: workers and customers must walk round it from then on.
     world.Tweens()
-        .LocalScale(engine::Ref<engine::SceneObject>(&content), 1.0f, kScaleIn)
+        .LocalScale(engine::Ref<engine::SceneObject>(&content), 1.0f, kRevealScaleIn)
         .SetEase(engine::Ease::InBounce)
         .OnComplete([&world] { world.Navigation().MarkGridDirty(); });
 }

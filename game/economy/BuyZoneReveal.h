@@ -9,6 +9,8 @@ class SceneObject;
 // The wait between revealing the bought content and removing the zone, and the pulse after it.
 constexpr float kRevealWait = 1.0f;
 constexpr int kRevealPulseMs = 50;
+// How long bought content takes to grow to full size (ScaleInRevealed).
+constexpr float kRevealScaleIn = 0.75f;
 
 // Enables the zone's box trigger and shows its children 0 and 1 (label and sliders): the next
 // zone of a chain starts untouchable and hidden. Nothing for a null zone.

@@ -18,6 +18,7 @@
 #include "engine/store/SavedValue.h"
 #include "game/core/Sounds.h"
 #include "game/core/UISecondManager.h"
+#include "game/economy/BuyZoneReveal.h"
 #include "game/player/ItemController.h"
 #include "game/production/MachineUpgradeUIOpener.h"
 #include "game/production/TruckController.h"
@@ -104,6 +105,9 @@ engine::SceneObject* MachineController::RawMaterialTemplate() const {
 }
 
 engine::Routine MachineController::RestorePiles() {
+    // A bought machine comes back on a load as it came when bought: from zero size, growing into
+    // place from its first frame on. The piles are laid where they lie at full size.
+    co_await engine::Wait(kRevealScaleIn);
     co_await engine::NextFrame{};
     engine::World& world = GetWorld();
     engine::ProgressStore& store = world.Store();

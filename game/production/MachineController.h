@@ -79,8 +79,9 @@ public:
 private:
     void SetBeltRunning(bool running);
     void PartOnPile(engine::Ref<engine::SceneObject> part, engine::Ref<engine::SceneObject> rawItem);
-    // One frame after the first, when the piles' grids have taken their start positions: lays
-    // the saved counts of raw materials and parts onto the piles.
+    // Once the machine stands at full size (a bought one grows into place on a load), its piles'
+    // grids long since at their start positions: lays the saved counts of raw materials and parts
+    // onto the piles.
     engine::Routine RestorePiles();
     // The raw material this machine takes: the package of the truck whose item has its level.
     engine::SceneObject* RawMaterialTemplate() const;

@@ -113,8 +113,9 @@ TEST(Autoplay, TwoRunsOfOneSeedPlayAlike) {
 
 TEST(Autoplay, MoneyToSpendBuysEveryZoneCheapestFirstAndEachPurchaseIsALine) {
     testing_support::TempDir dir;
-    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 90 --save " +
-                                               RichSave(dir, 3000, false));
+    // The whole chain costs 2965; paying and walking from zone to zone take about a hundred seconds.
+    const auto r = testing_support::RunFactory("--headless --autoplay --seed 1 --seconds 120 --save " +
+                                               RichSave(dir, 3500, false));
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> hires;
     std::vector<int> prices;

@@ -17,6 +17,8 @@
 // end of the rest they agree, and from then on at every point compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -153,6 +155,17 @@ json Belongings(const json& world) {
         }
         b["carried"] = names;
     }
+    // Where the parts lying loose on the floor are, to the millimetre: the machines' output piles.
+    json loose = json::array();
+    for (const json& o : world["objects"]) {
+        const std::string path = o["path"];
+        if (path != "EnginePart" && path != "BodyPanel" && path != "GlassPart" && path != "Tire") continue;
+        json at = json::array();
+        for (const json& v : o["position"]) at.push_back(std::lround(v.get<double>() * 1000.0));
+        loose.push_back(json{{"part", path}, {"at", at}});
+    }
+    std::sort(loose.begin(), loose.end());
+    b["loose parts"] = loose;
     for (const char* machine : {"Machine", "BodyPress", "GlassCutter", "TireMould"}) {
         const json* press = ComponentOf(world, machine, "MachineController");
         const json* output = ComponentOf(world, std::string(machine) + "/OutputZone", "GetMaterialFromMachine");

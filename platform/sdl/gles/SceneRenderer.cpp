@@ -329,10 +329,11 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, std::size_t ver
 
 bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     const int taps = kShadowTaps;
-    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh"};
+    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh", "unshadowed banded mesh"};
     for (int i = 0; i < kMeshPassCount; ++i) {
         MeshPass& pass = meshPasses_[static_cast<std::size_t>(i)];
-        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain ? 0 : taps, i == kBanded), profile,
+        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain || i == kPlainBanded ? 0 : taps,
+                                                            i == kBanded || i == kPlainBanded), profile,
                                 error))
             return false;
         const ShaderProgram& p = pass.program;
@@ -515,6 +516,34 @@ void SceneRenderer::DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& m
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
+std::uint64_t SceneRenderer::ShadowSource(const DrawList& list) const {
+    // FNV-1a over the bytes the shadow pass reads: the light's matrix, then per caster list its
+    // length and each instance's matrix and pose (the pose folds the limbs).
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    auto mixList = [&](const std::vector<MeshInstance>& instances) {
+        const std::size_t n = instances.size();
+        mix(&n, sizeof n);
+        for (const MeshInstance& m : instances) {
+            mix(&m.model, sizeof m.model);
+            mix(&m.pose, sizeof m.pose);
+        }
+    };
+    mix(&list.light.viewProjection, sizeof list.light.viewProjection);
+    for (std::size_t kind = 0; kind < kMeshKindCount; ++kind)
+        if (!meshes_[kind].twoSided) mixList(list.opaque[kind]);
+    for (const ModelBatch& batch : list.models) {
+        const engine::Model* model = batch.model.get();
+        mix(&model, sizeof model);
+        mixList(batch.opaque);
+    }
+    return h;
+}
+
 void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>& particles,
                          const glm::ivec2& framebufferSize) {
     stats_ = {};
@@ -528,7 +557,16 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     // The map is redrawn every other frame: drawing every caster a second time costs as much as
     // the view itself on a software rasteriser, and a shadow one frame behind its thing is not
     // seen. The lit pass reads the map with the light's view it was drawn with.
-    const bool refresh = shadows && (!shadowMapFresh_ || ++framesSinceShadowMap_ >= kShadowMapInterval);
+    bool refresh = shadows && (!shadowMapFresh_ || ++framesSinceShadowMap_ >= kShadowMapInterval);
+    if (refresh) {
+        // Nothing that casts has moved (a hall at rest, the camera still): the map is kept.
+        const std::uint64_t source = ShadowSource(list);
+        if (shadowMapFresh_ && source == shadowMapSource_) {
+            refresh = false;
+            framesSinceShadowMap_ = 0;
+        }
+        shadowMapSource_ = source;
+    }
     if (refresh) {
         DrawShadowMap(list, modelMeshes);
         shadowViewProjection_ = list.light.viewProjection;
@@ -560,7 +598,7 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     auto banded = [](const ModelBatch& b) { return b.model->scrollAxis >= 0; };
     const int lit = shadows ? kLit : kPlain;
     if (std::any_of(list.models.begin(), list.models.end(), banded)) {
-        UsePass(shadows ? kBanded : kPlain, list, framebufferSize, false);
+        UsePass(shadows ? kBanded : kPlainBanded, list, framebufferSize, false);
         UseCulling(false);
         for (std::size_t i = 0; i < list.models.size(); ++i)
             if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);

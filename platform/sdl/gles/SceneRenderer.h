@@ -6,6 +6,7 @@
 #include "platform/sdl/gles/ShaderProgram.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,18 +68,20 @@ private:
     void UseCulling(bool twoSided);
     void DrawInstances(const GpuMesh& mesh, const std::vector<MeshInstance>& instances, bool upload = true);
     void DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& modelMeshes);
+    std::uint64_t ShadowSource(const DrawList& list) const;
 
     struct MeshUniforms {
         GLint viewProjection = -1, lightViewProjection = -1, lightDirection = -1, eye = -1, outline = -1,
               screen = -1, twoSided = -1, shadowTexel = -1, shadowMap = -1;
     };
     // The lit mesh program in its variants: shadowed, shadowed with a belt's bands, unshadowed
-    // (outlines, see-through things, and everything when no shadow map could be made).
+    // (outlines, see-through things, and everything when no shadow map could be made), and
+    // unshadowed with the bands (a belt still runs when shadows are off).
     struct MeshPass {
         ShaderProgram program;
         MeshUniforms u;
     };
-    enum { kLit, kBanded, kPlain, kMeshPassCount };
+    enum { kLit, kBanded, kPlain, kPlainBanded, kMeshPassCount };
     // Filtered shadow lookups per pixel, each a 2 x 2 percentage-closer comparison. One: on a
     // software rasteriser every lookup costs about as much as the rest of a pixel's work, and
     // four would pass the frame budget (the 4-tap variant stays for faster renderers).
@@ -101,6 +104,9 @@ private:
     static constexpr int kShadowMapInterval = 2; // frames
     bool shadowMapFresh_ = false; // drawn on a recent frame, with shadowViewProjection_
     int framesSinceShadowMap_ = 0;
+    // What the map was drawn from: the light's view and every caster's matrix and pose. The same
+    // again, and the map already holds it.
+    std::uint64_t shadowMapSource_ = 0;
     engine::mat4 shadowViewProjection_{1.0f};
     GLuint particleVao_ = 0;
     GLuint particleInstances_ = 0;

@@ -201,7 +201,8 @@ TEST_F(ProductionScene, FedMaterialsAndMadePartsLieOnTheirPilesAgainAfterAReload
     ASSERT_TRUE(sawOneInEach);
 
     std::unique_ptr<engine::World> next = Reload(store, dir.Path());
-    for (int i = 0; i < 3; ++i) next->Step(kFrame);
+    // The piles are laid once a machine could have grown to full size.
+    for (int i = 0; i < 48; ++i) next->Step(kFrame);
     auto* machine = next->FindObject("EnginePress")->GetComponent<MachineController>();
     auto* output = next->FindObject("EnginePress/Output")->GetComponent<GetMaterialFromMachine>();
     auto* inputGrid = next->FindObject("EnginePress/Input")->GetComponent<StackSystem>();
@@ -232,7 +233,7 @@ TEST_F(ProductionScene, ASavedPileLargerThanAnyMachineHoldsIsCutToTheLargest) {
     world.Store().SetInt("machineInputEnginePress", -3);
     world.scenes.SetList({{"line", engine::JsonScene("scenes/line.json")}});
     world.scenes.LoadScene(0);
-    Frames(3);
+    Frames(48);
     auto* machine = world.FindObject("EnginePress")->GetComponent<MachineController>();
     auto* output = world.FindObject("EnginePress/Output")->GetComponent<GetMaterialFromMachine>();
     ASSERT_TRUE(machine && output);

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -138,6 +139,44 @@ TEST_F(WindowLifecycleTest, AStopRequestEndsRunWindowedCleanly) {
     EXPECT_EQ(platform::RunWindowed(*world, o), 0);
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(SavedInt("LoopCount"), 7);
+}
+
+TEST_F(WindowLifecycleTest, TheWorldIsPreparedWhileTheWindowOpens) {
+    engine::World world;
+    const std::thread::id main = std::this_thread::get_id();
+    std::thread::id preparedOn = main;
+    long stepsWhilePreparing = -1;
+    platform::WindowOptions o;
+    o.quiet = true;
+    o.dataDir = TestDataDir();
+    // The window steps the world by the time that passed: play until it has stepped a few times
+    // (or give up after many frames).
+    int framesShown = 0;
+    o.stopRequested = [&] { return world.time.frameCount >= 3 || ++framesShown > 2000; };
+    o.whileOpening = [&] {
+        preparedOn = std::this_thread::get_id();
+        stepsWhilePreparing = static_cast<long>(world.time.frameCount);
+        LoadScenes(world, TestDataDir());
+        return 0;
+    };
+    EXPECT_EQ(platform::RunWindowed(world, o), 0);
+    EXPECT_NE(preparedOn, main);
+    EXPECT_EQ(stepsWhilePreparing, 0);
+    EXPECT_GE(world.time.frameCount, 3u);  // the prepared world was played
+    EXPECT_GT(world.ObjectCount(), 0u);
+}
+
+TEST_F(WindowLifecycleTest, AFailedPreparationEndsTheRunWithItsStatusBeforeAnyFrame) {
+    engine::World world;
+    platform::WindowOptions o;
+    o.quiet = true;
+    o.dataDir = TestDataDir();
+    bool stopAsked = false;
+    o.stopRequested = [&] { return stopAsked = true; };
+    o.whileOpening = [] { return 2; };
+    EXPECT_EQ(platform::RunWindowed(world, o), 2);
+    EXPECT_FALSE(stopAsked);
+    EXPECT_EQ(world.time.frameCount, 0u);
 }
 
 TEST_F(WindowLifecycleTest, TheSoundSwitchFollowsTheListener) {
