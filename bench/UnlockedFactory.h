@@ -4,16 +4,11 @@
 // would have: every buy zone's key, the first car built (the upgrade stations shown), the
 // starting money given, and money to spend. Shared by the whole-game and scale benchmarks.
 
-#include "engine/core/World.h"
-#include "engine/data/AssetCache.h"
-#include "engine/data/EngineTypes.h"
-#include "engine/data/LoadError.h"
-#include "engine/data/SceneFiles.h"
+#include "ShippedWorld.h"
 #include "engine/store/MemoryStore.h"
-#include "game/GameTypes.h"
 #include "game/core/Events.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,20 +35,11 @@ inline std::unique_ptr<engine::ProgressStore> UnlockedSave(int money) {
 
 // A world on that save with the shipped scene list, every scene checked and the loader started.
 inline std::unique_ptr<engine::World> UnlockedWorld(std::uint64_t seed = 7) {
-    engine::RegisterEngineTypes();
-    RegisterGameTypes();
     Events::Clear();
     engine::WorldOptions options;
     options.seed = seed;
     options.store = UnlockedSave(5000);
-    auto world = std::make_unique<engine::World>(std::move(options));
-    world->log.enabled = false;
-    world->Assets().SetDataRoot(FACTORY_DATA_DIR);
-    std::vector<engine::LoadError> errors;
-    if (engine::LoadSceneList(*world, "scenes.json", errors))
-        for (const auto& entry : world->scenes.List()) engine::CheckScene(*world, entry.name, errors);
-    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
-    return world;
+    return ShippedWorld(std::move(options));
 }
 
 } // namespace bench_support

@@ -7,6 +7,7 @@
 //      ./build/release/bench/autopilot_bench
 
 #include "app/autopilot/Autopilot.h"
+#include "ShippedWorld.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -35,20 +36,12 @@ struct PlayedFactory {
     autopilot::Autopilot pilot;
 
     explicit PlayedFactory(int seconds) {
-        engine::RegisterEngineTypes();
-        RegisterGameTypes();
         char pattern[] = "/tmp/autopilot-bench-XXXXXX";
         if (mkdtemp(pattern)) dir = pattern;
         std::string message;
         engine::WorldOptions options;
         options.store = engine::SqliteStore::Open((dir / "progress.db").string(), &message);
-        world = std::make_unique<engine::World>(std::move(options));
-        world->log.enabled = false;
-        world->Assets().SetDataRoot(FACTORY_DATA_DIR);
-        std::vector<engine::LoadError> errors;
-        if (engine::LoadSceneList(*world, "scenes.json", errors))
-            for (const auto& entry : world->scenes.List()) engine::CheckScene(*world, entry.name, errors);
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        world = bench_support::ShippedWorld(std::move(options));
         Events::Clear();
         world->scenes.LoadScene(0);
         for (int i = 0; i < seconds * 60; ++i) {

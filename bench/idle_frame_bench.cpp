@@ -8,6 +8,7 @@
 // counted by the replacement below, which only this benchmark's binary carries. With
 // IDLE_FRAME_TRACE=1 it prints where the allocations of one idle frame come from.
 
+#include "ShippedWorld.h"
 #include "engine/core/World.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/LoadError.h"
@@ -100,20 +101,12 @@ struct Factory {
     std::unique_ptr<engine::World> world;
 
     Factory() {
-        engine::RegisterEngineTypes();
-        RegisterGameTypes();
         char pattern[] = "/tmp/idle-frame-XXXXXX";
         if (mkdtemp(pattern)) dir = pattern;
         std::string message;
         engine::WorldOptions options;
         options.store = engine::SqliteStore::Open((dir / "progress.db").string(), &message);
-        world = std::make_unique<engine::World>(std::move(options));
-        world->log.enabled = false;
-        world->Assets().SetDataRoot(FACTORY_DATA_DIR);
-        std::vector<engine::LoadError> errors;
-        if (engine::LoadSceneList(*world, "scenes.json", errors))
-            for (const auto& entry : world->scenes.List()) engine::CheckScene(*world, entry.name, errors);
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        world = bench_support::ShippedWorld(std::move(options));
         Events::Clear();
         world->scenes.LoadScene(0);
         // Long enough for the scene to settle: first frames, start-up routines, the camera's blend.

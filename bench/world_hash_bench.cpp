@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedWorld.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -33,17 +34,9 @@ struct Workshop {
     std::unique_ptr<engine::World> world;
 
     Workshop() {
-        engine::RegisterEngineTypes();
-        RegisterGameTypes();
         engine::WorldOptions options;
         options.store = std::make_unique<engine::MemoryStore>();
-        world = std::make_unique<engine::World>(std::move(options));
-        world->log.enabled = false;
-        world->Assets().SetDataRoot(FACTORY_DATA_DIR);
-        std::vector<engine::LoadError> errors;
-        if (engine::LoadSceneList(*world, "scenes.json", errors))
-            for (const auto& entry : world->scenes.List()) engine::CheckScene(*world, entry.name, errors);
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        world = bench_support::ShippedWorld(std::move(options));
         Events::Clear();
         world->scenes.LoadScene(0);
         // Past the loading screen, the truck's first delivery on the floor.
