@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -104,9 +105,12 @@ void PhysicsWorld::Add(Collider& c) {
         slot = static_cast<int>(proxies_.size());
         proxies_.emplace_back();
         shapes_.emplace_back();
+        seen_.emplace_back();
+        extents_.emplace_back(0.0f);
     }
     Proxy& p = proxies_[static_cast<std::size_t>(slot)];
     p = Proxy{};
+    seen_[static_cast<std::size_t>(slot)].state = 0;
     p.collider = &c;
     p.id = nextId_++;
     c.proxy_ = slot;
@@ -174,11 +178,13 @@ void PhysicsWorld::FilePending() {
         listed.push_back(slot);
         Refresh(slot);
         if (!p.moving) staticsDirty_ = true;
+        else movingTriggersDirty_ = true;
     }
 }
 
 void PhysicsWorld::Unlist(int index) {
     Proxy& p = proxies_[static_cast<std::size_t>(index)];
+    if (p.moving) movingTriggersDirty_ = true;
     auto& listed = p.moving ? moving_ : statics_;
     const auto at = static_cast<std::size_t>(p.listIndex);
     if (at < listed.size() && listed[at] == index) {
@@ -205,17 +211,51 @@ void PhysicsWorld::SetCellSize(float metres) {
     for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_})
         grid->SetCellSize(metres);
     staticsDirty_ = true;
+    movingTriggersDirty_ = true;
 }
+
+namespace {
+
+// The bits in which two values differ (0: equal bit for bit), OR-ed over all their floats.
+template <int N> std::uint32_t BitsApart(const glm::vec<N, float>& a, const glm::vec<N, float>& b) {
+    std::uint32_t apart = 0;
+    for (int i = 0; i < N; ++i)
+        apart |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+    return apart;
+}
+
+} // namespace
 
 void PhysicsWorld::Refresh(int index) {
     Proxy& p = proxies_[static_cast<std::size_t>(index)];
     Collider& c = *p.collider;
     const bool trigger = c.isTrigger && !p.mover;
+    const mat4& matrix = c.Owner().LocalToWorld();
+    // A shape is a function of the matrix and the collider's inputs alone, so inputs equal by
+    // their bits (a NaN included) give the shape and bounds already held: nothing to do.
+    Seen& seen = seen_[static_cast<std::size_t>(index)];
+    vec4& seenExtent = extents_[static_cast<std::size_t>(index)];
+    vec4 extent;
+    const bool known = c.ShapeInputs(extent);
+    std::uint32_t apart = BitsApart(c.center, seen.center);
+    for (int k = 0; k < 4; ++k)
+        apart |= BitsApart(vec3(matrix[k]), seen.column[k]);
+    const bool sameMatrix = known && seen.state != 0 && trigger == p.trigger && apart == 0;
+    if (sameMatrix && seen.state == 2 && BitsApart(extent, seenExtent) == 0) return;
+    if (sameMatrix) {
+        seenExtent = extent;
+        seen.state = 2;
+    } else {
+        for (int k = 0; k < 4; ++k)
+            seen.column[k] = vec3(matrix[k]);
+        seen.center = c.center;
+        seen.state = known ? 1 : 0;
+    }
     Shape& shape = shapes_[static_cast<std::size_t>(index)];
-    const Shape now = c.ShapeAt(c.Owner().LocalToWorld());
-    // The grids keep copies of the static shapes: a change the bounds do not show (a turn, a
-    // box resized within them) must reach those too.
-    if (!p.moving && !SameShape(now, shape)) staticsDirty_ = true;
+    const Shape now = c.ShapeAt(matrix);
+    // The grids keep copies of the static shapes (and of the moving triggers'): a change the
+    // bounds do not show (a turn, a box resized within them) must reach those too.
+    const bool changed = !SameShape(now, shape) || trigger != p.trigger;
     shape = now;
     vec3 min, max;
     shape.Bounds(min, max);
@@ -224,7 +264,13 @@ void PhysicsWorld::Refresh(int index) {
         min = vec3(1.0f);
         max = vec3(-1.0f);
     }
-    if (!p.moving && (trigger != p.trigger || min != p.min || max != p.max)) staticsDirty_ = true;
+    if (changed || min != p.min || max != p.max) {
+        p.changed = true;
+        if (!p.moving)
+            staticsDirty_ = true;
+        else if (trigger || p.trigger)
+            movingTriggersDirty_ = true;
+    }
     p.trigger = trigger;
     p.min = min;
     p.max = max;
@@ -249,6 +295,7 @@ void PhysicsWorld::BuildStaticGrids() {
     }
     staticTriggers_.Build();
     staticSolids_.Build();
+    ++staticBuilds_;
     CopyShapes(staticTriggers_, staticTriggerShapes_);
     CopyShapes(staticSolids_, staticSolidShapes_);
 }
@@ -287,20 +334,23 @@ void PhysicsWorld::OrderMovingByPlace() {
 }
 
 void PhysicsWorld::BuildMovingTriggerGrid() {
+    movingTriggersDirty_ = false;
     movingTriggers_.Clear();
     for (int slot : moving_) {
         const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
         if (p.trigger) movingTriggers_.Add(p.min, p.max, slot, p.id);
     }
     movingTriggers_.Build();
+    ++movingBuilds_;
     CopyShapes(movingTriggers_, movingTriggerShapes_);
 }
 
 template <class Fn>
 void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
-                                    const vec3& max, Fn&& fn) {
+                                    const vec3& max, bool ordered, Fn&& fn) {
     // A box seen in several of the query's cells comes once: the few candidates are sorted and
-    // the repeats dropped, which reads nothing beyond the grid.
+    // the repeats dropped, which reads nothing beyond the grid. Where the grid can meet no box
+    // twice and the caller takes them in any order, the sort is left out.
     candidates_.clear();
     grid.ForEachNear(min, max, [&](const CellGrid::Entry& e) {
         if (min.x > e.max.x || e.min.x > max.x || min.z > e.max.y || e.min.y > max.z) return;
@@ -309,7 +359,7 @@ void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shap
         Prefetch(&shapes[e.at]);
         Prefetch(&shapes[e.at].b);
     });
-    if (candidates_.size() > 1) {
+    if (candidates_.size() > 1 && (ordered || grid.MayRepeat(min, max))) {
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot < b->slot; });
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
@@ -346,9 +396,16 @@ void PhysicsWorld::FindPairs() {
     // triggers' grid a step late.)
     for (int slot : moving_)
         if (proxies_[static_cast<std::size_t>(slot)].trigger) Refresh(slot);
-    BuildMovingTriggerGrid();
+    if (movingTriggersDirty_) BuildMovingTriggerGrid();
     OrderMovingByPlace();
-    pairs_.clear();
+    // A body whose shape has not changed since the last step, among grids that have not been
+    // built again since, finds the pairs it found then: they are copied rather than looked for.
+    ++lookCount_;
+    const bool staticSame = staticBuilds_ == staticBuildsSeen_;
+    const bool movingSame = movingBuilds_ == movingBuildsSeen_;
+    staticBuildsSeen_ = staticBuilds_;
+    movingBuildsSeen_ = movingBuilds_;
+    looked_.clear();
     const std::size_t count = moving_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
@@ -389,33 +446,45 @@ void PhysicsWorld::FindPairs() {
             }
         }
         const int self = moving_[i];
-        const Proxy& p = proxies_[static_cast<std::size_t>(self)];
+        Proxy& p = proxies_[static_cast<std::size_t>(self)];
         if (!p.trigger) Refresh(self);
-        if (p.max.x < p.min.x) continue;
-        const Shape& shape = shapes_[static_cast<std::size_t>(self)];
-        const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
-        auto consider = [&](const CellGrid::Entry& e) {
-            if (!Overlaps(shape, (*filed)[e.at])) return;
-            if (p.trigger)
-                pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
-            else
-                pairs_.push_back({PairKey(e.id, p.id), e.slot, self});
-        };
-        // A moving trigger looks for static solids only: moving solids look for it, so each
-        // pair is met exactly once. Static colliders belong to no body, so only a moving
-        // trigger can share the looking collider's body.
-        if (p.trigger) {
-            filed = &staticSolidShapes_;
-            ForEachCandidate(staticSolids_, *filed, p.min, p.max, consider);
-        } else {
-            filed = &staticTriggerShapes_;
-            ForEachCandidate(staticTriggers_, *filed, p.min, p.max, consider);
-            filed = &movingTriggerShapes_;
-            ForEachCandidate(movingTriggers_, *filed, p.min, p.max, [&](const CellGrid::Entry& e) {
-                if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
-            });
+        const auto from = static_cast<std::uint32_t>(looked_.size());
+        if (!p.changed && p.lookedAt != 0 && p.lookedAt + 1 == lookCount_ &&
+            (p.trigger ? staticSame : staticSame && movingSame)) {
+            looked_.insert(looked_.end(), lastLooked_.begin() + p.pairsFrom, lastLooked_.begin() + p.pairsTo);
+        } else if (p.max.x >= p.min.x) {
+            const Shape& shape = shapes_[static_cast<std::size_t>(self)];
+            const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
+            auto consider = [&](const CellGrid::Entry& e) {
+                if (!Overlaps(shape, (*filed)[e.at])) return;
+                if (p.trigger)
+                    looked_.push_back({PairKey(p.id, e.id), self, e.slot});
+                else
+                    looked_.push_back({PairKey(e.id, p.id), e.slot, self});
+            };
+            // A moving trigger looks for static solids only: moving solids look for it, so each
+            // pair is met exactly once (and the pairs' order is their keys', whatever the order
+            // they are met in). Static colliders belong to no body, so only a moving
+            // trigger can share the looking collider's body.
+            if (p.trigger) {
+                filed = &staticSolidShapes_;
+                ForEachCandidate(staticSolids_, *filed, p.min, p.max, false, consider);
+            } else {
+                filed = &staticTriggerShapes_;
+                ForEachCandidate(staticTriggers_, *filed, p.min, p.max, false, consider);
+                filed = &movingTriggerShapes_;
+                ForEachCandidate(movingTriggers_, *filed, p.min, p.max, false, [&](const CellGrid::Entry& e) {
+                    if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
+                });
+            }
         }
+        p.changed = false;
+        p.lookedAt = lookCount_;
+        p.pairsFrom = from;
+        p.pairsTo = static_cast<std::uint32_t>(looked_.size());
     }
+    lastLooked_.swap(looked_);
+    pairs_.assign(lastLooked_.begin(), lastLooked_.end());
     SortPairs();
 }
 
@@ -772,7 +841,8 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     const vec2 hi = glm::max(start, start + move) + vec2(r + kSkin);
     scratch_.clear();
     BuildStaticGrids();
-    ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y),
+    // In the order they joined: the pushes out of several solids depend on it.
+    ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y), true,
                      [&](const CellGrid::Entry& e) {
                          const Proxy& q = proxies_[static_cast<std::size_t>(e.slot)];
                          if (q.max.y > y0 + kSkin && q.min.y < y1 - kSkin) scratch_.push_back(e.slot);
