@@ -24,7 +24,17 @@ bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const v
 bool SameShape(const Shape& s, const Shape& t) {
     static_assert(sizeof(Shape) == sizeof(Shape::Kind) + 7 * sizeof(vec3) + sizeof(float),
                   "a shape without padding compares by its bytes");
-    return std::memcmp(&s, &t, sizeof(Shape)) == 0;
+    // Word by word, all at once, rather than through a call of memcmp for 92 bytes.
+    const auto* a = reinterpret_cast<const unsigned char*>(&s);
+    const auto* b = reinterpret_cast<const unsigned char*>(&t);
+    std::uint32_t apart = 0;
+    for (std::size_t i = 0; i < sizeof(Shape); i += sizeof(std::uint32_t)) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        apart |= x ^ y;
+    }
+    return apart == 0;
 }
 
 bool Finite(const vec3& v) {
@@ -277,9 +287,21 @@ void PhysicsWorld::Refresh(int index) {
 }
 
 void PhysicsWorld::SweepStatics() {
+    // The statics swept are ones nothing else of the step reads, cold in a large factory: the
+    // next ones' memory is asked for a few turns ahead.
     const std::size_t n = std::min(statics_.size(), static_cast<std::size_t>(kStaticSweepPerStep));
+    auto ahead = [&](std::size_t k) {
+        return static_cast<std::size_t>(statics_[(sweep_ + k) % statics_.size()]);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (sweep_ >= statics_.size()) sweep_ = 0;
+        if (i + 8 < n) {
+            const std::size_t at = ahead(8);
+            Prefetch(&proxies_[at]);
+            Prefetch(&seen_[at]);
+            Prefetch(proxies_[at].collider);
+        }
+        if (i + 4 < n) proxies_[ahead(4)].collider->Owner().PrefetchTransform();
         Refresh(statics_[sweep_++]);
     }
 }
@@ -381,6 +403,7 @@ void PhysicsWorld::Step(float) {
     UpdateContacts();
     // Only a step fills these lists, and no report runs a step, so they hold still meanwhile.
     Dispatch(events_);
+    WarmStays();
     std::size_t hint = 0;
     for (std::uint64_t key : stays_) {
         WarmAhead(hint);
@@ -394,8 +417,19 @@ void PhysicsWorld::FindPairs() {
     // moving solid is then re-read just before it looks, while its data is at hand.
     // (A moving solid made a trigger since the last step is read as a solid, and joins the
     // triggers' grid a step late.)
-    for (int slot : moving_)
-        if (proxies_[static_cast<std::size_t>(slot)].trigger) Refresh(slot);
+    const std::size_t count = moving_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The triggers' memory a few turns ahead, as in the main loop below.
+        if (i + 6 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 6])];
+            if (q.trigger) Prefetch(q.collider);
+        }
+        if (i + 3 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 3])];
+            if (q.trigger) q.collider->Owner().PrefetchTransform();
+        }
+        if (proxies_[static_cast<std::size_t>(moving_[i])].trigger) Refresh(moving_[i]);
+    }
     if (movingTriggersDirty_) BuildMovingTriggerGrid();
     OrderMovingByPlace();
     // A body whose shape has not changed since the last step, among grids that have not been
@@ -406,7 +440,6 @@ void PhysicsWorld::FindPairs() {
     staticBuildsSeen_ = staticBuilds_;
     movingBuildsSeen_ = movingBuilds_;
     looked_.clear();
-    const std::size_t count = moving_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
         if (i + 12 < count) {
@@ -415,6 +448,7 @@ void PhysicsWorld::FindPairs() {
             Prefetch(&proxies_[at].max);
             Prefetch(&shapes_[at]);
             Prefetch(&shapes_[at].b);
+            Prefetch(&seen_[at]);
         }
         if (i + 6 < count) {
             const Collider* ahead = proxies_[static_cast<std::size_t>(moving_[i + 6])].collider;
@@ -598,6 +632,29 @@ void PhysicsWorld::WarmAhead(std::size_t hint) {
             if (o)
                 for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k)
                     Prefetch(o->Components()[k].get());
+}
+
+void PhysicsWorld::WarmStays() {
+    // Only contacts told on both sides have their objects at hand, and only those report stays.
+    // A contact in the table has both colliders, and so both objects, in the world.
+    if (stays_.size() < 16) return; // the few are left to WarmAhead
+    for (const Contact& c : contacts_)
+        if (c.triggerObject) {
+            c.triggerObject->PrefetchComponents();
+            c.otherObject->PrefetchComponents();
+        }
+    for (const Contact& c : contacts_)
+        if (c.triggerObject) {
+            Prefetch(c.triggerObject->Components().data());
+            Prefetch(c.otherObject->Components().data());
+        }
+    for (const Contact& c : contacts_)
+        if (c.triggerObject)
+            for (const SceneObject* o : {c.triggerObject, c.otherObject}) {
+                const auto& list = o->Components();
+                for (std::size_t k = 0; k < list.size() && k < 3; ++k)
+                    Prefetch(list[k].get());
+            }
 }
 
 void PhysicsWorld::WarmEvents(const std::vector<Event>& events, std::size_t at) {

@@ -177,6 +177,10 @@ private:
     void ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint);
     // Asks for the memory of the contacts a few places after `hint`.
     void WarmAhead(std::size_t hint);
+    // The same for every stay of the step at once, before the first: in three passes over the
+    // contacts (the objects, their component lists, the components), each reading only what
+    // the one before asked for, so that every wait for memory overlaps all the others.
+    void WarmStays();
     // The same for the reports a few places after `at` in a report list: exits and enters are
     // spread over the table, and their objects over the heap.
     void WarmEvents(const std::vector<Event>& events, std::size_t at);
