@@ -290,8 +290,10 @@ void PhysicsWorld::SweepStatics() {
     // The statics swept are ones nothing else of the step reads, cold in a large factory: the
     // next ones' memory is asked for a few turns ahead.
     const std::size_t n = std::min(statics_.size(), static_cast<std::size_t>(kStaticSweepPerStep));
-    auto ahead = [&](std::size_t k) {
-        return static_cast<std::size_t>(statics_[(sweep_ + k) % statics_.size()]);
+    auto ahead = [&](std::size_t k) { // k < n <= statics_.size(): wraps at most once
+        std::size_t at = sweep_ + k;
+        if (at >= statics_.size()) at -= statics_.size();
+        return static_cast<std::size_t>(statics_[at]);
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (sweep_ >= statics_.size()) sweep_ = 0;
