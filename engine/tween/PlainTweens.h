@@ -88,6 +88,7 @@ public:
     // an ease in the block changes or the block's size does.
     struct Order {
         std::uint16_t index[kBlock];           // places in the block, by ease
+        std::uint16_t place[kBlock];           // where each place of the block is in `index`
         std::uint16_t start[kEaseCount + 2]{}; // where each ease's run begins in `index`
         std::uint16_t plain = 0;               // entries that are plain
         std::uint16_t size = 0;                // of the block when counted
