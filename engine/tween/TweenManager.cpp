@@ -477,27 +477,33 @@ namespace {
 // Targets are reached through their handles' anchors, scattered over the heap: the walk fetches
 // the anchor some tweens ahead, and the target's first cache line (which holds all a write
 // touches) half as far ahead, by the anchor fetched before, so that it does not wait on memory.
-// Only hints: a fetch never decides anything.
+// Only hints: a fetch never decides anything. Below kFetchFrom tweens the walk fetches nothing:
+// their targets, tombstones and arrays (some 150 bytes a tween) stay in the second-level cache
+// from pass to pass, and the fetches' own instructions cost more than they save (measured at
+// 1,000 tweens: 3.9 ns a tween with them, 3.7 without; the same at 10,000).
 constexpr std::size_t kAhead = 32;
+constexpr std::size_t kFetchFrom = 1024;
 
 // Writes the values of the block's plain tweens from place i on, in creation order, up to the
 // first that the general way must take (its value not written by the fast way, its target gone
 // or being destroyed, or, with Recheck, taken off the fast way by a call earlier in the block);
 // answers that place (m when there is none). It runs no call and changes no array.
-template <bool Recheck>
+template <bool Recheck, bool Fetch>
 std::size_t WriteRun(const Anchor* const* anchors, const std::uint8_t* modes, const PlainTweens::Block& block,
                      std::size_t base, std::size_t i, std::size_t m, std::size_t n) {
     // Up to `fetchAll` both fetches ahead fall inside the array; after it they are checked.
-    const std::size_t fetchAll = n > base + 2 * kAhead ? std::min(m, n - base - 2 * kAhead) : 0;
+    const std::size_t fetchAll = Fetch && n > base + 2 * kAhead ? std::min(m, n - base - 2 * kAhead) : 0;
     for (; i < m; ++i) {
         const std::size_t r = base + i;
-        if (i < fetchAll) {
-            Prefetch(anchors[r + 2 * kAhead]);
-            if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
-        } else {
-            if (r + 2 * kAhead < n) Prefetch(anchors[r + 2 * kAhead]);
-            if (r + kAhead < n)
+        if constexpr (Fetch) {
+            if (i < fetchAll) {
+                Prefetch(anchors[r + 2 * kAhead]);
                 if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
+            } else {
+                if (r + 2 * kAhead < n) Prefetch(anchors[r + 2 * kAhead]);
+                if (r + kAhead < n)
+                    if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
+            }
         }
         const std::int32_t mode = block.write[i];
         if (mode == PlainTweens::kNone) break;
@@ -557,9 +563,10 @@ void TweenManager::Advance(float frameTime) {
             // of the run are kept after it, all at once when none has left the array yet in this
             // pass (the usual frame), as then every slot stays where it is.
             const std::size_t from = i;
-            i = leavesBefore == leaves_
-                    ? WriteRun<false>(plain_.anchor.data(), plain_.mode.data(), block, base, i, m, n)
-                    : WriteRun<true>(plain_.anchor.data(), plain_.mode.data(), block, base, i, m, n);
+            const bool recheck = leavesBefore != leaves_;
+            const auto run = n < kFetchFrom ? (recheck ? &WriteRun<true, false> : &WriteRun<false, false>)
+                                            : (recheck ? &WriteRun<true, true> : &WriteRun<false, true>);
+            i = run(plain_.anchor.data(), plain_.mode.data(), block, base, i, m, n);
             if (w == base + from)
                 w += i - from;
             else
