@@ -452,15 +452,13 @@ ENGINE_WIDE_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::size
             const std::int32_t keep = static_cast<std::int32_t>(md < PlainTweens::kLeaving) & runs[i];
             write[i] = md & -keep;
         }
-        float* __restrict x = out.x;
-        float* __restrict y = out.y;
-        float* __restrict z = out.z;
+        float* __restrict xyz = out.xyz;
         for (std::size_t i = 0; i < m; ++i) {
             const float f = linear[i];
             const float g = 1.0f - f;
-            x[i] = fx[i] * g + tx[i] * f;
-            y[i] = fy[i] * g + ty[i] * f;
-            z[i] = fz[i] * g + tz[i] * f;
+            xyz[3 * i] = fx[i] * g + tx[i] * f;
+            xyz[3 * i + 1] = fy[i] * g + ty[i] * f;
+            xyz[3 * i + 2] = fz[i] * g + tz[i] * f;
         }
     }
 }

@@ -39,9 +39,8 @@ public:
 
     // One block's results.
     struct Block {
-        alignas(64) float x[kBlock];
-        alignas(64) float y[kBlock];
-        alignas(64) float z[kBlock];
+        // The values, x, y and z of each in turn: the walk reads one value where it writes one.
+        alignas(64) float xyz[3 * kBlock];
         // The Mode whose write the value goes to; kNone when the general way takes the tween
         // (not plain, leaving, or it ends or turns in a way the fast way does not this frame).
         alignas(64) std::int32_t write[kBlock];

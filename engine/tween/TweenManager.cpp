@@ -512,7 +512,8 @@ std::size_t WriteRun(const Anchor* const* anchors, const std::uint8_t* modes, co
         const Anchor* anchor = anchors[r];
         auto* o = static_cast<SceneObject*>(anchor->target);
         if (anchor->dying || !o) break;
-        const vec3 value(block.x[i], block.y[i], block.z[i]);
+        const float* v = block.xyz + 3 * i;
+        const vec3 value(v[0], v[1], v[2]);
         if (mode == PlainTweens::kLocalScale)
             o->SetLocalScale(value);
         else if (mode == PlainTweens::kLocalPosition || !o->Parent())
