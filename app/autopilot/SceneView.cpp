@@ -74,15 +74,34 @@ struct Catalogue {
     }
 };
 
+// SceneObject::Path, built in one string: the look names a hundred objects, and Path joins each
+// ancestor's name into a new string on the way up.
+std::string PathOf(const SceneObject& object) {
+    std::size_t length = 0;
+    std::size_t depth = 0;
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        length += o->name.size();
+        ++depth;
+    }
+    std::string path(length + depth - 1, '/');
+    std::size_t end = path.size();
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        end -= o->name.size();
+        path.replace(end, o->name.size(), o->name);
+        if (end > 0) --end;
+    }
+    return path;
+}
+
 // The zone of an object: its trigger box on the floor, or where it stands.
 Spot SpotOf(const SceneObject& object) {
     Spot s;
-    s.path = object.Path();
+    s.path = PathOf(object);
     s.position = object.Position();
-    thread_local std::vector<engine::BoxCollider*> boxes;  // kept: a look asks for a hundred spots
-    boxes.clear();
-    object.GetComponents(boxes);
-    for (const engine::BoxCollider* box : boxes) {
+    const engine::ComponentType* boxType = &engine::TypeOf<engine::BoxCollider>();
+    for (const auto& c : object.Components()) {
+        if (&c->Type() != boxType || c->IsBeingDestroyed()) continue;
+        const auto* box = static_cast<const engine::BoxCollider*>(c.get());
         if (!box->isTrigger) continue;
         engine::vec3 lo, hi;
         box->WorldBounds(lo, hi);
@@ -108,9 +127,9 @@ UpgradeStation::Choice ChoiceOf(const engine::Text* price) {
     UpgradeStation::Choice c;
     if (!price) return c;
     const SceneObject* button = price->Owner().Parent();
-    const engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
+    const engine::Button* b = button ? ExactComponent<engine::Button>(*button) : nullptr;
     if (!b) return c;
-    c.button = button->Path();
+    c.button = PathOf(*button);
     c.price = Number(price->text).value_or(-1);
     c.clickable = b->CanBeClicked();
     return c;
@@ -125,7 +144,7 @@ void SeePlayer(const Catalogue& seen, SceneView& view) {
     view.capacity = stack.maxStackCount;
     for (const auto& ref : stack.stackedMaterials) {
         const SceneObject* item = ref.Get();
-        const ItemController* kind = item ? item->GetComponent<ItemController>() : nullptr;
+        const ItemController* kind = item ? ExactComponent<ItemController>(*item) : nullptr;
         if (!kind) continue;
         CarriedItem c;
         c.raw = item->CompareTag(TagManager::CONVERTABLE);
@@ -141,7 +160,7 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
         pile.count = static_cast<int>(place->singleMaterial.size());
         for (const auto& ref : place->singleMaterial)
             if (const SceneObject* item = ref.Get())
-                if (const auto* kind = item->GetComponent<ItemController>()) {
+                if (const auto* kind = ExactComponent<ItemController>(*item)) {
                     pile.rawLevel = static_cast<int>(kind->s_itemLevel);
                     break;
                 }
@@ -152,7 +171,7 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
         const GetMaterialFromMachine* out = machine->_getMaterialFromMachine.Get();
         if (!in || !out || !in->IsActiveAndEnabled()) continue;
         Press p;
-        p.path = machine->Owner().Path();
+        p.path = PathOf(machine->Owner());
         p.input = SpotOf(in->Owner());
         p.output = SpotOf(out->Owner());
         p.level = static_cast<int>(in->levelMachine);
@@ -167,9 +186,9 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
 void SeeCars(const Catalogue& seen, SceneView& view) {
     for (const CarController* car : seen.cars) {
         if (!car->railController) continue;
-        const auto* trigger = car->Owner().GetComponent<engine::BoxCollider>();
+        const auto* trigger = ExactComponent<engine::BoxCollider>(car->Owner());
         const bool open = trigger && trigger->isTrigger && trigger->IsActiveAndEnabled();
-        const auto* paint = car->Owner().GetComponent<CarPaintController>();
+        const auto* paint = ExactComponent<CarPaintController>(car->Owner());
         Car c;
         c.spot = SpotOf(car->Owner());
         c.partLevel = static_cast<int>(car->levelMachine);
@@ -191,8 +210,8 @@ void SeeCars(const Catalogue& seen, SceneView& view) {
         const SceneObject* panel = seen.hubs.front()->paintOptionsUI.Get();
         if (Shown(panel))
             for (const SceneObject* child : panel->Children())
-                if (const auto* b = child->GetComponent<engine::Button>(); b && b->CanBeClicked())
-                    view.paintButtons.push_back(child->Path());
+                if (const auto* b = ExactComponent<engine::Button>(*child); b && b->CanBeClicked())
+                    view.paintButtons.push_back(PathOf(*child));
     }
 }
 
@@ -204,7 +223,7 @@ void SeeSales(const Catalogue& seen, SceneView& view) {
         desk.hasCashier = d._isAiBuyed;
         for (const auto& ref : d.customers)
             if (const SceneObject* o = ref.Get())
-                if (const auto* c = o->GetComponent<CustomerController>(); c && c->isSellReady && !c->served)
+                if (const auto* c = ExactComponent<CustomerController>(*o); c && c->isSellReady && !c->served)
                     ++desk.waitingCustomers;
         view.desk = desk;
     }
@@ -219,7 +238,7 @@ void SeeSales(const Catalogue& seen, SceneView& view) {
 void SeeShop(const Catalogue& seen, SceneView& view) {
     for (const BuyZone* zone : seen.zones) {
         if (zone->phase == BuyZone::Phase::bought) continue;
-        const auto* trigger = zone->Owner().GetComponent<engine::BoxCollider>();
+        const auto* trigger = ExactComponent<engine::BoxCollider>(zone->Owner());
         if (!trigger || !trigger->IsActiveAndEnabled()) continue;
         const engine::Text* label = zone->moneyTxt.Get();
         if (!label || !label->Owner().ActiveInHierarchy()) continue;
