@@ -268,6 +268,7 @@ void UISystem::UpdateLayout() {
     // What the last layout had past the end of this one is gone (an object deactivated, a canvas
     // closed); shrinking keeps the storage, so that an idle frame allocates nothing.
     laid_.resize(laidCount_);
+    placed_.resize(laidCount_);
     elements_.resize(elementCount_);
     quadPending_.resize(elementCount_);
     elementCanvas_.resize(elementCount_);
@@ -336,7 +337,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
 void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
     const Parts parts = Gather(o);
     const bool root = parent == kNoParent;
-    const UIRect parentFrame = root ? UIRect{} : laid_[parent].frame;
+    const UIRect parentFrame = root ? UIRect{} : placed_[parent].frame;
     // A group sizes itself and sets its rows' anchors before anything below it is measured; it
     // writes the same values when nothing changed, which the comparison below then sees.
     if (!root && parts.group && parts.group->IsActiveAndEnabled()) parts.group->Arrange(parentFrame);
@@ -358,6 +359,11 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     bool changed = parentChanged || index >= laid_.size();
     if (!changed) {
         const Laid& last = laid_[index];
+        // The records ahead are read next, after this object's components: ask for them now.
+        if (index + 2 < laid_.size()) {
+            __builtin_prefetch(&laid_[index + 2]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&laid_[index + 2]) + 64);
+        }
         const LaidInputs in = InputsOf(o, parts.rect, masks);
         changed = last.object.GetAnchor() != o.GetAnchor() || last.parent != parent ||
                   (needsQuad && !last.hasQuad) || !(last.inputs == in);
@@ -373,24 +379,28 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             const vec2 local = vec2(o.LocalPosition());
             frame = {parentFrame.min - local, parentFrame.max - local};
         }
-        const mat4 matrix = (root ? *ctx.rootParentMatrix : laid_[parent].matrix) *
+        const mat4 matrix = (root ? *ctx.rootParentMatrix : placed_[parent].matrix) *
                             TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         ScreenQuad quad;
         if (projectNow) quad = ctx.Project(frame, matrix);
-        if (index == laid_.size()) laid_.emplace_back();
+        if (index == laid_.size()) {
+            laid_.emplace_back();
+            placed_.emplace_back();
+        }
         Laid& laid = laid_[index];
+        LaidPlace& place = placed_[index];
         if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
         laid.parent = parent;
         laid.hasQuad = needsQuad;
         // Taken after the reconciliation: what the next layout must find to know nothing moved.
         laid.inputs = InputsOf(o, parts.rect, masks);
-        laid.frame = frame;
-        laid.matrix = matrix;
-        laid.quad = quad;
+        place.frame = frame;
+        place.matrix = matrix;
+        place.quad = quad;
     } else if (ctx.reproject && projectNow) {
         // Unchanged in the canvas's space: the same frame and matrix as laid, seen from elsewhere.
-        Laid& laid = laid_[index];
-        laid.quad = ctx.Project(laid.frame, laid.matrix);
+        LaidPlace& place = placed_[index];
+        place.quad = ctx.Project(place.frame, place.matrix);
     }
     if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
 
@@ -407,14 +417,14 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         const bool kept = !changed && e.object.GetAnchor() == o.GetAnchor() &&
                           e.canvas.GetAnchor() == ctx.canvas->GetAnchor();
         if (!kept) {
-            const Laid& laid = laid_[index];
+            const LaidPlace& place = placed_[index];
             if (e.object.GetAnchor() != o.GetAnchor()) e.object = Ref<SceneObject>(&o);
             if (e.canvas.GetAnchor() != ctx.canvas->GetAnchor()) e.canvas = Ref<Canvas>(ctx.canvas);
-            e.matrix = laid.matrix;
-            e.rect = laid.frame;
-            if (projectNow) e.quad = laid.quad;
+            e.matrix = place.matrix;
+            e.rect = place.frame;
+            if (projectNow) e.quad = place.quad;
         } else if (ctx.reproject && projectNow) {
-            e.quad = laid_[index].quad;
+            e.quad = placed_[index].quad;
         }
         // An element left to be projected stays so until read, through layouts that keep it.
         if (!projectNow && (!kept || ctx.reproject)) {
@@ -434,7 +444,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     if (children.empty()) return;
     Context inner = ctx;
     if (masks) {
-        const ScreenQuad& quad = laid_[index].quad;
+        const ScreenQuad& quad = placed_[index].quad;
         inner.clipMin = ctx.clipped ? glm::max(ctx.clipMin, quad.min) : quad.min;
         inner.clipMax = ctx.clipped ? glm::min(ctx.clipMax, quad.max) : quad.max;
         inner.clipped = true;

@@ -159,11 +159,15 @@ public:
     // One object as the last layout visited it, in the order of the walk: what it read and what it
     // computed. An object found at the same place of the walk, under the same parent record, with
     // the same inputs and an unchanged parent keeps what was computed: only what moved is re-laid.
+    // What every frame compares is kept apart from what it computed (LaidPlace, at the same
+    // index), so that the walk reads two cache lines per object rather than four.
     struct Laid {
         Ref<SceneObject> object; // held, so that its anchor cannot be reused by another object
         std::uint32_t parent = kNoParent;
         bool hasQuad = false;
         LaidInputs inputs;
+    };
+    struct LaidPlace {
         UIRect frame;
         mat4 matrix{1.0f};
         ScreenQuad quad;
@@ -190,6 +194,7 @@ private:
     };
     static LaidInputs InputsOf(const SceneObject& o, const RectTransform* rect, bool masks);
     std::vector<Laid> laid_;
+    std::vector<LaidPlace> placed_; // by the index of laid_
     std::vector<LaidCanvas> laidCanvases_;
     std::size_t laidCount_ = 0;    // records written by the layout running now
     std::size_t elementCount_ = 0; // elements written by the layout running now
