@@ -57,7 +57,7 @@ struct Catalogue {
 
     // Each kind from the world's lists by exact type, in the order a walk of the floor meets
     // them: a walk over every component of the floor cost the autopilot most of its look.
-    explicit Catalogue(const engine::World& world) {
+    void Fill(const engine::World& world) {
         GatherExact<Managers::UIManager, Managers::UIManager>(world, managers);
         GatherExact<PlayerStackController, PlayerStackController>(world, stacks);
         GatherExact<MaterialPlaceController, MaterialPlaceController>(world, places);
@@ -71,6 +71,12 @@ struct Catalogue {
         GatherExact<UpgradeCharacterSystem, UpgradeCharacterSystem>(world, desksOfUpgrades);
         GatherExact<MachineUpgradeUIOpener, MachineUpgradeUIOpener>(world, stations);
         GatherExact<LinePositions, LinePositions>(world, lines);
+    }
+    // Emptied once the look is over, so that no component is held past it; the storage stays.
+    void Clear() {
+        const auto clear = [](auto&... lists) { (lists.clear(), ...); };
+        clear(managers, stacks, places, machines, bins, cars, hubs, desks, piles, zones, desksOfUpgrades, stations,
+              lines);
     }
 };
 
@@ -277,16 +283,20 @@ void SeeGuide(const Catalogue& seen, SceneView& view) {
 SceneView See(const engine::World& world) {
     SceneView view;
     view.time = world.time.time;
-    const Catalogue seen(world);
+    // The lists' storage is kept from look to look (a look would otherwise allocate each of them).
+    thread_local Catalogue seen;
+    seen.Fill(world);
     for (const Managers::UIManager* manager : seen.managers)
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
     SeePlayer(seen, view);
-    if (!view.playing) return view;
-    SeeProduction(seen, view);
-    SeeCars(seen, view);
-    SeeSales(seen, view);
-    SeeShop(seen, view);
-    SeeGuide(seen, view);
+    if (view.playing) {
+        SeeProduction(seen, view);
+        SeeCars(seen, view);
+        SeeSales(seen, view);
+        SeeShop(seen, view);
+        SeeGuide(seen, view);
+    }
+    seen.Clear();
     return view;
 }
 
