@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -170,7 +171,7 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
                     pile.rawLevel = static_cast<int>(kind->s_itemLevel);
                     break;
                 }
-        view.materials.push_back(pile);
+        view.materials.push_back(std::move(pile));
     }
     for (const MachineController* machine : seen.machines) {
         const AddMaterialToMachine* in = machine->_addMaterialToMachine.Get();
@@ -184,7 +185,7 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
         p.inputCount = static_cast<int>(machine->convertedMaterials.size());
         p.inputMax = in->maxConvertedMaterial;
         p.outputCount = static_cast<int>(out->singleMaterial.size());
-        view.presses.push_back(p);
+        view.presses.push_back(std::move(p));
     }
     if (!seen.bins.empty()) view.trash = SpotOf(seen.bins.front()->Owner());
 }
@@ -210,7 +211,7 @@ void SeeCars(const Catalogue& seen, SceneView& view) {
             const auto needed = slash == std::string::npos ? std::nullopt : Number(t.substr(slash + 3));
             c.partsWanted = fitted && needed ? std::max(*needed - *fitted, 0) : 1;
         }
-        if (c.takesParts || c.waitsForPaint) view.cars.push_back(c);
+        if (c.takesParts || c.waitsForPaint) view.cars.push_back(std::move(c));
     }
     if (!seen.hubs.empty()) {
         const SceneObject* panel = seen.hubs.front()->paintOptionsUI.Get();
@@ -231,13 +232,13 @@ void SeeSales(const Catalogue& seen, SceneView& view) {
             if (const SceneObject* o = ref.Get())
                 if (const auto* c = ExactComponent<CustomerController>(*o); c && c->isSellReady && !c->served)
                     ++desk.waitingCustomers;
-        view.desk = desk;
+        view.desk = std::move(desk);
     }
     for (const MoneyManager* pile : seen.piles) {
         MoneyPile p;
         p.spot = SpotOf(pile->Owner());
         p.bills = static_cast<int>(pile->moneyList.size());
-        view.moneyPiles.push_back(p);
+        view.moneyPiles.push_back(std::move(p));
     }
 }
 
@@ -252,23 +253,23 @@ void SeeShop(const Catalogue& seen, SceneView& view) {
         o.spot = SpotOf(zone->Owner());
         o.price = Number(label->text).value_or(zone->MoneyForBuy);
         o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
-        view.offers.push_back(o);
+        view.offers.push_back(std::move(o));
     }
     for (const UpgradeCharacterSystem* desk : seen.desksOfUpgrades) {
         UpgradeStation s;
         s.spot = SpotOf(desk->Owner());
         s.panelOpen = Shown(desk->uiOpen.Get());
         for (const engine::Text* t : {desk->moneyTxtSpeed.Get(), desk->moneyTxtCapasity.Get()})
-            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
-        view.upgrades.push_back(s);
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(std::move(c));
+        view.upgrades.push_back(std::move(s));
     }
     for (const MachineUpgradeUIOpener* station : seen.stations) {
         UpgradeStation s;
         s.spot = SpotOf(station->Owner());
         s.panelOpen = Shown(station->uiSection.Get());
         for (const engine::Text* t : {station->moneyTxtSpeed.Get(), station->moneyTxtCapasity.Get()})
-            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
-        view.upgrades.push_back(s);
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(std::move(c));
+        view.upgrades.push_back(std::move(s));
     }
 }
 
