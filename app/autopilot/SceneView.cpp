@@ -149,6 +149,7 @@ void SeePlayer(const Catalogue& seen, SceneView& view) {
     view.playing = true;
     view.player = stack.Owner().Position();
     view.capacity = stack.maxStackCount;
+    view.stack.reserve(stack.stackedMaterials.size());
     for (const auto& ref : stack.stackedMaterials) {
         const SceneObject* item = ref.Get();
         const ItemController* kind = item ? ExactComponent<ItemController>(*item) : nullptr;
@@ -291,6 +292,13 @@ SceneView See(const engine::World& world) {
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
     SeePlayer(seen, view);
     if (view.playing) {
+        // At most one entry per component of each kind: each list is allocated once.
+        view.materials.reserve(seen.places.size());
+        view.presses.reserve(seen.machines.size());
+        view.cars.reserve(seen.cars.size());
+        view.moneyPiles.reserve(seen.piles.size());
+        view.offers.reserve(seen.zones.size());
+        view.upgrades.reserve(seen.desksOfUpgrades.size() + seen.stations.size());
         SeeProduction(seen, view);
         SeeCars(seen, view);
         SeeSales(seen, view);
