@@ -253,7 +253,7 @@ void SeeShop(const Catalogue& seen, SceneView& view) {
         Offer o;
         o.spot = SpotOf(zone->Owner());
         o.price = Number(label->text).value_or(zone->MoneyForBuy);
-        o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
+        o.hiresWorker = As<BuyAITrigger>(*zone) != nullptr; // no class derives from it
         view.offers.push_back(std::move(o));
     }
     for (const UpgradeCharacterSystem* desk : seen.desksOfUpgrades) {
