@@ -4,6 +4,8 @@
 # they have run INPUTS inputs between them or SECONDS have passed. Prints the inputs run, the rate,
 # the crash files and the corpus size; fails when a crash file exists.
 #   scripts/fuzz-long.sh TARGET [INPUTS] [WORKERS] [SECONDS]   (defaults: 10000000 4 3600)
+# FUZZ_FLAGS adds libFuzzer flags to every worker, e.g. FUZZ_FLAGS=-entropic=0 for the targets whose
+# inputs reach many features, where the entropic schedule's bookkeeping costs more than the input.
 # Logs in build/fuzz/long/<target>/fuzz-<n>.log; the seeds are made as make fuzz makes them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +25,8 @@ model_fuzz | anim_fuzz | input_fuzz) max_len=8192 ;;
 *) max_len=4096 ;;
 esac
 
+read -ra extra <<<"${FUZZ_FLAGS:-}"
+
 python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" "$target" >/dev/null
 corpus="$build/corpus/$target" crashes="$build/crashes/$target" logs="$build/long/$target"
 mkdir -p "$corpus" "$crashes" "$logs" "$build/totals"
@@ -32,7 +36,7 @@ start=$(date +%s)
 # -runs counts each worker's inputs, the seeds it first runs included.
 (cd "$logs" && "$bin" -jobs="$workers" -workers="$workers" -runs=$(((inputs + workers - 1) / workers)) \
     -max_total_time="$seconds" -max_len="$max_len" -dict="$build/seeds/$target.dict" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$build/seeds/$target" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" ${extra[@]+"${extra[@]}"} "$corpus" "$build/seeds/$target" \
     >/dev/null 2>&1) || true
 elapsed=$(($(date +%s) - start))
 # A worker stopped by a signal prints no final stats: its last progress line ("#N ...") counts.
