@@ -6,6 +6,8 @@
 #   scripts/fuzz-long.sh TARGET [INPUTS] [WORKERS] [SECONDS]   (defaults: 10000000 4 3600)
 # FUZZ_FLAGS adds libFuzzer flags to every worker, e.g. FUZZ_FLAGS=-entropic=0 for the targets whose
 # inputs reach many features, where the entropic schedule's bookkeeping costs more than the input.
+# FUZZ_RUN names a second run of the same target started beside the first (more workers on the same
+# corpus, as cores come free): its logs go to build/fuzz/long/<target>-<FUZZ_RUN>/.
 # Logs in build/fuzz/long/<target>/fuzz-<n>.log; the seeds are made as make fuzz makes them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,7 +30,7 @@ esac
 read -ra extra <<<"${FUZZ_FLAGS:-}"
 
 python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" "$target" >/dev/null
-corpus="$build/corpus/$target" crashes="$build/crashes/$target" logs="$build/long/$target"
+corpus="$build/corpus/$target" crashes="$build/crashes/$target" logs="$build/long/$target${FUZZ_RUN:+-$FUZZ_RUN}"
 mkdir -p "$corpus" "$crashes" "$logs" "$build/totals"
 rm -f "$logs"/fuzz-*.log
 before="$(find "$corpus" -type f | wc -l)"
