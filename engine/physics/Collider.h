@@ -32,7 +32,8 @@ public:
     // The collider's own values that ShapeAt reads besides `center` (a box's size, a radius and
     // a height), so that the physics step can tell an unchanged shape from the inputs alone and
     // skip reading it again; false for a type that cannot say. A type overriding ShapeAt
-    // overrides this with it (the shapes below are final for that reason).
+    // overrides this with it (the shapes below are final for that reason), and its ShapeAt
+    // reads only the first three rows of the matrix, as theirs do.
     virtual bool ShapeInputs(vec4& extent) const {
         (void)extent;
         return false;

@@ -96,7 +96,7 @@ private:
         // and centre; 2: `extents_` holds its other inputs too.
         std::uint8_t state = 0;
     };
-    // Bit 0: the trigger's object    // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
+    // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
     enum SideBits : std::uint8_t { kTriggerSide = 1, kOtherSide = 2 };
     struct Contact {
         std::uint64_t key = 0; // trigger id << 32 | other id
