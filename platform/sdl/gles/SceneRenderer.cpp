@@ -168,7 +168,6 @@ std::string MeshFragment(int taps, bool bands) {
 
 const char* const kDepthVertex = "#version 300 es\n"
 "layout(location = 0) in vec3 aPosition;\n"
-"layout(location = 1) in vec3 aNormal;\n"
 "layout(location = 2) in vec4 iModel0;\n"
 "layout(location = 3) in vec4 iModel1;\n"
 "layout(location = 4) in vec4 iModel2;\n"
@@ -177,26 +176,19 @@ const char* const kDepthVertex = "#version 300 es\n"
 "layout(location = 13) in vec4 aExtra;\n"
 FACTORY_POSE_GLSL
 R"(uniform mat4 uLightViewProjection;
-// Half a texel of the map, in the world: every caster is drawn that much fatter, so that a thing
-// thinner than a texel (a sign's post, a rail) still covers the texels along it and its shadow
-// stays joined to its foot instead of breaking up or leaving what it holds floating.
+// Half a texel of the map, in metres. Every caster is drawn that much larger on each side (each
+// vertex pushed away from the thing's origin along its own axes), so that a thing thinner than a
+// texel (a sign's post) still covers the texels along it: its shadow stays joined to its foot
+// instead of breaking up and leaving what it holds floating. (Pushing along the normals would
+// not do: a flat face only moves, it does not widen.)
 uniform float uCasterGrowth;
 void main() {
     float angle = JointAngle(aExtra.y, iPose);
-    vec3 local = aPosition;
-    vec3 localNormal = aNormal;
-    if (angle != 0.0) {
-        local = TurnAboutX(aPosition, angle, aExtra.zw);
-        localNormal = TurnAboutX(aNormal, angle, vec2(0.0));
-    }
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec3 axisSquared = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
-                            dot(iModel2.xyz, iModel2.xyz));
-    vec3 n = mat3(model) * (localNormal / max(axisSquared, vec3(1e-8)));
-    float len = length(n);
-    vec4 world = model * vec4(local, 1.0);
-    if (len > 1e-6) world.xyz += n / len * uCasterGrowth;
-    gl_Position = uLightViewProjection * world;
+    vec3 local = angle != 0.0 ? TurnAboutX(aPosition, angle, aExtra.zw) : aPosition;
+    vec3 axisLength = sqrt(vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
+                                dot(iModel2.xyz, iModel2.xyz)));
+    local += sign(local) * uCasterGrowth / max(axisLength, vec3(1e-6));
+    gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(local, 1.0));
 }
 )";
 
