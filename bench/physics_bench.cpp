@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -36,7 +37,14 @@ struct Factory {
 
     Factory(int triggers, int movers_, bool solids) {
         std::mt19937 rng(5u);
-        const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(triggers))));
+        // Movers go to every tenth station (see below), so the rows' width decides how the
+        // movers lie: a width of 45 put them two rows apart down each column, one of 142 five
+        // apart, and the small world's bodies read the grid's memory in a way the large one's
+        // did not. The width is kept at 3 past a multiple of ten, so that in every size the
+        // movers lie alike, each about three stations from its neighbours.
+        int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(triggers))));
+        while (perRow % 10 != 3)
+            ++perRow;
         side = static_cast<float>(perRow) * kSpacing;
         std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
         for (int i = 0; i < triggers; ++i) {
@@ -129,10 +137,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
                 least_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
+                leastCpu_[name] = r.GetAdjustedCPUTime();
+            } else if (r.run_type == Run::RT_Iteration) {
                 single_[name] = r.GetAdjustedRealTime();
+                singleCpu_[name] = r.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -144,21 +155,40 @@ public:
 
 private:
     void Ratio(const std::string& bench, const std::string& small, const std::string& large, double limit) {
-        const auto& table = least_.empty() ? single_ : least_;
-        auto s = table.find(bench + "/" + small);
-        auto l = table.find(bench + "/" + large);
-        if (s == table.end() || l == table.end() || s->second <= 0.0) return;
-        const double ratio = l->second / s->second;
-        std::printf("ratio %s %s / %s = %.2f (limit %.0f)%s\n", bench.c_str(), large.c_str(), small.c_str(),
-                    ratio, limit, ratio <= limit ? "" : "  OVER");
+        auto of = [&](const std::map<std::string, double>& table) {
+            auto s = table.find(bench + "/" + small);
+            auto l = table.find(bench + "/" + large);
+            return s == table.end() || l == table.end() || s->second <= 0.0 ? -1.0 : l->second / s->second;
+        };
+        const double ratio = of(least_.empty() ? single_ : least_);
+        const double cpu = of(least_.empty() ? singleCpu_ : leastCpu_);
+        if (ratio < 0.0) return;
+        std::printf("ratio %s %s / %s = %.2f (limit %.0f; processor time %.2f)%s\n", bench.c_str(), large.c_str(),
+                    small.c_str(), ratio, limit, cpu, ratio <= limit ? "" : "  OVER");
     }
-    std::map<std::string, double> least_;
-    std::map<std::string, double> single_;
+    std::map<std::string, double> least_, leastCpu_;
+    std::map<std::string, double> single_, singleCpu_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Unless told otherwise: five repetitions of each case, taken in random turns, so that the
+    // two cases a ratio compares meet the same load of a shared machine, not each the load of
+    // its own few seconds.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+        return false;
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

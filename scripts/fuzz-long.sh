@@ -4,6 +4,10 @@
 # they have run INPUTS inputs between them or SECONDS have passed. Prints the inputs run, the rate,
 # the crash files and the corpus size; fails when a crash file exists.
 #   scripts/fuzz-long.sh TARGET [INPUTS] [WORKERS] [SECONDS]   (defaults: 10000000 4 3600)
+# FUZZ_FLAGS replaces the target's further libFuzzer flags for every worker (by default -entropic=0
+# for the scene, template and SQLite save readers, below; FUZZ_FLAGS= for none).
+# FUZZ_RUN names a second run of the same target started beside the first (more workers on the same
+# corpus, as cores come free): its logs go to build/fuzz/long/<target>-<FUZZ_RUN>/.
 # Logs in build/fuzz/long/<target>/fuzz-<n>.log; the seeds are made as make fuzz makes them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,9 +26,18 @@ template_fuzz | sqlite_save_fuzz) max_len=32768 ;;
 model_fuzz | anim_fuzz | input_fuzz) max_len=8192 ;;
 *) max_len=4096 ;;
 esac
+# A scene or template input reaches tens of thousands of coverage features, and libFuzzer's entropic
+# schedule updates a counter for each of them on every run: half of a scene input's time, a third of
+# a template's. The plain schedule puts the inputs through the same reader and checks 1.5 (template)
+# to 1.8 (scene) times as fast, as measured in processor time; the SQLite save, a few percent faster.
+case "$target" in
+scene_fuzz | template_fuzz | sqlite_save_fuzz) flags="-entropic=0" ;;
+*) flags="" ;;
+esac
+read -ra extra <<<"${FUZZ_FLAGS-$flags}"
 
 python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" "$target" >/dev/null
-corpus="$build/corpus/$target" crashes="$build/crashes/$target" logs="$build/long/$target"
+corpus="$build/corpus/$target" crashes="$build/crashes/$target" logs="$build/long/$target${FUZZ_RUN:+-$FUZZ_RUN}"
 mkdir -p "$corpus" "$crashes" "$logs" "$build/totals"
 rm -f "$logs"/fuzz-*.log
 before="$(find "$corpus" -type f | wc -l)"
@@ -32,7 +45,7 @@ start=$(date +%s)
 # -runs counts each worker's inputs, the seeds it first runs included.
 (cd "$logs" && "$bin" -jobs="$workers" -workers="$workers" -runs=$(((inputs + workers - 1) / workers)) \
     -max_total_time="$seconds" -max_len="$max_len" -dict="$build/seeds/$target.dict" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$build/seeds/$target" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" ${extra[@]+"${extra[@]}"} "$corpus" "$build/seeds/$target" \
     >/dev/null 2>&1) || true
 elapsed=$(($(date +%s) - start))
 # A worker stopped by a signal prints no final stats: its last progress line ("#N ...") counts.

@@ -25,6 +25,14 @@ max_len() {
     esac
 }
 
+# The plain schedule where the entropic one's per-feature bookkeeping outweighs the input (see
+# scripts/fuzz-long.sh).
+flags() {
+    case "$1" in
+    scene_fuzz | template_fuzz | sqlite_save_fuzz) echo -entropic=0 ;;
+    esac
+}
+
 # shellcheck disable=SC2086 # one word per target
 python3 "$root/scripts/fuzz-corpus.py" "$build/seeds" $targets >/dev/null
 
@@ -33,8 +41,9 @@ run_one() {
     local corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/logs/$t.log"
     mkdir -p "$corpus" "$crashes" "$build/logs" "$build/totals"
     # -timeout: an input taking 10 s is a hang; -rss_limit_mb: one taking 2 GB is a leak or a bomb.
+    # shellcheck disable=SC2046 # the flags are single words
     "$bin/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -dict="$build/seeds/$t.dict" \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" $(flags "$t") \
         "$corpus" "$build/seeds/$t" >"$log" 2>&1 || true
     local execs
     execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
@@ -46,7 +55,7 @@ run_one() {
     printf '%-18s %12s execs this run, %12s in all runs, %s crash file(s) in %s\n' \
         "$t" "$execs" "$total" "$found" "${crashes#"$root"/}"
 }
-export -f run_one max_len
+export -f run_one max_len flags
 export build bin seconds root
 
 echo "fuzz: ${seconds}s per target, $jobs at a time; logs in build/fuzz/logs"

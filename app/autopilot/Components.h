@@ -82,6 +82,18 @@ inline bool WalkBefore(const engine::World& world, const engine::Component& a, c
     return false;
 }
 
+// The first component of exactly type T on an object, as GetComponent<T> finds it for a T that
+// no class derives from, without its cast: GetComponent remembers a type's answer in a few slots
+// per T, and the objects the look reads carry more kinds than that, so it cast nearly every time.
+// (Between frames, when the autopilot looks, no component is part-way through its destruction.)
+template <class T>
+const T* ExactComponent(const engine::SceneObject& o) {
+    const engine::ComponentType* type = &engine::TypeOf<T>();
+    for (const auto& c : o.Components())
+        if (&c->Type() == type && !c->IsBeingDestroyed()) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 // The components that ForEachComponent(world, false, ...) meets whose type is exactly one of
 // Kinds, as T, in the order it meets them; from the world's lists by type, without the walk.
 template <class T, class... Kinds>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -57,7 +58,7 @@ struct Catalogue {
 
     // Each kind from the world's lists by exact type, in the order a walk of the floor meets
     // them: a walk over every component of the floor cost the autopilot most of its look.
-    explicit Catalogue(const engine::World& world) {
+    void Fill(const engine::World& world) {
         GatherExact<Managers::UIManager, Managers::UIManager>(world, managers);
         GatherExact<PlayerStackController, PlayerStackController>(world, stacks);
         GatherExact<MaterialPlaceController, MaterialPlaceController>(world, places);
@@ -72,17 +73,42 @@ struct Catalogue {
         GatherExact<MachineUpgradeUIOpener, MachineUpgradeUIOpener>(world, stations);
         GatherExact<LinePositions, LinePositions>(world, lines);
     }
+    // Emptied once the look is over, so that no component is held past it; the storage stays.
+    void Clear() {
+        const auto clear = [](auto&... lists) { (lists.clear(), ...); };
+        clear(managers, stacks, places, machines, bins, cars, hubs, desks, piles, zones, desksOfUpgrades, stations,
+              lines);
+    }
 };
+
+// SceneObject::Path, built in one string: the look names a hundred objects, and Path joins each
+// ancestor's name into a new string on the way up.
+std::string PathOf(const SceneObject& object) {
+    std::size_t length = 0;
+    std::size_t depth = 0;
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        length += o->name.size();
+        ++depth;
+    }
+    std::string path(length + depth - 1, '/');
+    std::size_t end = path.size();
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        end -= o->name.size();
+        path.replace(end, o->name.size(), o->name);
+        if (end > 0) --end;
+    }
+    return path;
+}
 
 // The zone of an object: its trigger box on the floor, or where it stands.
 Spot SpotOf(const SceneObject& object) {
     Spot s;
-    s.path = object.Path();
+    s.path = PathOf(object);
     s.position = object.Position();
-    thread_local std::vector<engine::BoxCollider*> boxes;  // kept: a look asks for a hundred spots
-    boxes.clear();
-    object.GetComponents(boxes);
-    for (const engine::BoxCollider* box : boxes) {
+    const engine::ComponentType* boxType = &engine::TypeOf<engine::BoxCollider>();
+    for (const auto& c : object.Components()) {
+        if (&c->Type() != boxType || c->IsBeingDestroyed()) continue;
+        const auto* box = static_cast<const engine::BoxCollider*>(c.get());
         if (!box->isTrigger) continue;
         engine::vec3 lo, hi;
         box->WorldBounds(lo, hi);
@@ -108,9 +134,9 @@ UpgradeStation::Choice ChoiceOf(const engine::Text* price) {
     UpgradeStation::Choice c;
     if (!price) return c;
     const SceneObject* button = price->Owner().Parent();
-    const engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
+    const engine::Button* b = button ? ExactComponent<engine::Button>(*button) : nullptr;
     if (!b) return c;
-    c.button = button->Path();
+    c.button = PathOf(*button);
     c.price = Number(price->text).value_or(-1);
     c.clickable = b->CanBeClicked();
     return c;
@@ -123,9 +149,10 @@ void SeePlayer(const Catalogue& seen, SceneView& view) {
     view.playing = true;
     view.player = stack.Owner().Position();
     view.capacity = stack.maxStackCount;
+    view.stack.reserve(stack.stackedMaterials.size());
     for (const auto& ref : stack.stackedMaterials) {
         const SceneObject* item = ref.Get();
-        const ItemController* kind = item ? item->GetComponent<ItemController>() : nullptr;
+        const ItemController* kind = item ? ExactComponent<ItemController>(*item) : nullptr;
         if (!kind) continue;
         CarriedItem c;
         c.raw = item->CompareTag(TagManager::CONVERTABLE);
@@ -141,25 +168,25 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
         pile.count = static_cast<int>(place->singleMaterial.size());
         for (const auto& ref : place->singleMaterial)
             if (const SceneObject* item = ref.Get())
-                if (const auto* kind = item->GetComponent<ItemController>()) {
+                if (const auto* kind = ExactComponent<ItemController>(*item)) {
                     pile.rawLevel = static_cast<int>(kind->s_itemLevel);
                     break;
                 }
-        view.materials.push_back(pile);
+        view.materials.push_back(std::move(pile));
     }
     for (const MachineController* machine : seen.machines) {
         const AddMaterialToMachine* in = machine->_addMaterialToMachine.Get();
         const GetMaterialFromMachine* out = machine->_getMaterialFromMachine.Get();
         if (!in || !out || !in->IsActiveAndEnabled()) continue;
         Press p;
-        p.path = machine->Owner().Path();
+        p.path = PathOf(machine->Owner());
         p.input = SpotOf(in->Owner());
         p.output = SpotOf(out->Owner());
         p.level = static_cast<int>(in->levelMachine);
         p.inputCount = static_cast<int>(machine->convertedMaterials.size());
         p.inputMax = in->maxConvertedMaterial;
         p.outputCount = static_cast<int>(out->singleMaterial.size());
-        view.presses.push_back(p);
+        view.presses.push_back(std::move(p));
     }
     if (!seen.bins.empty()) view.trash = SpotOf(seen.bins.front()->Owner());
 }
@@ -167,9 +194,9 @@ void SeeProduction(const Catalogue& seen, SceneView& view) {
 void SeeCars(const Catalogue& seen, SceneView& view) {
     for (const CarController* car : seen.cars) {
         if (!car->railController) continue;
-        const auto* trigger = car->Owner().GetComponent<engine::BoxCollider>();
+        const auto* trigger = ExactComponent<engine::BoxCollider>(car->Owner());
         const bool open = trigger && trigger->isTrigger && trigger->IsActiveAndEnabled();
-        const auto* paint = car->Owner().GetComponent<CarPaintController>();
+        const auto* paint = ExactComponent<CarPaintController>(car->Owner());
         Car c;
         c.spot = SpotOf(car->Owner());
         c.partLevel = static_cast<int>(car->levelMachine);
@@ -185,14 +212,14 @@ void SeeCars(const Catalogue& seen, SceneView& view) {
             const auto needed = slash == std::string::npos ? std::nullopt : Number(t.substr(slash + 3));
             c.partsWanted = fitted && needed ? std::max(*needed - *fitted, 0) : 1;
         }
-        if (c.takesParts || c.waitsForPaint) view.cars.push_back(c);
+        if (c.takesParts || c.waitsForPaint) view.cars.push_back(std::move(c));
     }
     if (!seen.hubs.empty()) {
         const SceneObject* panel = seen.hubs.front()->paintOptionsUI.Get();
         if (Shown(panel))
             for (const SceneObject* child : panel->Children())
-                if (const auto* b = child->GetComponent<engine::Button>(); b && b->CanBeClicked())
-                    view.paintButtons.push_back(child->Path());
+                if (const auto* b = ExactComponent<engine::Button>(*child); b && b->CanBeClicked())
+                    view.paintButtons.push_back(PathOf(*child));
     }
 }
 
@@ -204,46 +231,46 @@ void SeeSales(const Catalogue& seen, SceneView& view) {
         desk.hasCashier = d._isAiBuyed;
         for (const auto& ref : d.customers)
             if (const SceneObject* o = ref.Get())
-                if (const auto* c = o->GetComponent<CustomerController>(); c && c->isSellReady && !c->served)
+                if (const auto* c = ExactComponent<CustomerController>(*o); c && c->isSellReady && !c->served)
                     ++desk.waitingCustomers;
-        view.desk = desk;
+        view.desk = std::move(desk);
     }
     for (const MoneyManager* pile : seen.piles) {
         MoneyPile p;
         p.spot = SpotOf(pile->Owner());
         p.bills = static_cast<int>(pile->moneyList.size());
-        view.moneyPiles.push_back(p);
+        view.moneyPiles.push_back(std::move(p));
     }
 }
 
 void SeeShop(const Catalogue& seen, SceneView& view) {
     for (const BuyZone* zone : seen.zones) {
         if (zone->phase == BuyZone::Phase::bought) continue;
-        const auto* trigger = zone->Owner().GetComponent<engine::BoxCollider>();
+        const auto* trigger = ExactComponent<engine::BoxCollider>(zone->Owner());
         if (!trigger || !trigger->IsActiveAndEnabled()) continue;
         const engine::Text* label = zone->moneyTxt.Get();
         if (!label || !label->Owner().ActiveInHierarchy()) continue;
         Offer o;
         o.spot = SpotOf(zone->Owner());
         o.price = Number(label->text).value_or(zone->MoneyForBuy);
-        o.hiresWorker = dynamic_cast<const BuyAITrigger*>(zone) != nullptr;
-        view.offers.push_back(o);
+        o.hiresWorker = As<BuyAITrigger>(*zone) != nullptr; // no class derives from it
+        view.offers.push_back(std::move(o));
     }
     for (const UpgradeCharacterSystem* desk : seen.desksOfUpgrades) {
         UpgradeStation s;
         s.spot = SpotOf(desk->Owner());
         s.panelOpen = Shown(desk->uiOpen.Get());
         for (const engine::Text* t : {desk->moneyTxtSpeed.Get(), desk->moneyTxtCapasity.Get()})
-            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
-        view.upgrades.push_back(s);
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(std::move(c));
+        view.upgrades.push_back(std::move(s));
     }
     for (const MachineUpgradeUIOpener* station : seen.stations) {
         UpgradeStation s;
         s.spot = SpotOf(station->Owner());
         s.panelOpen = Shown(station->uiSection.Get());
         for (const engine::Text* t : {station->moneyTxtSpeed.Get(), station->moneyTxtCapasity.Get()})
-            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(c);
-        view.upgrades.push_back(s);
+            if (auto c = ChoiceOf(t); !c.button.empty()) s.choices.push_back(std::move(c));
+        view.upgrades.push_back(std::move(s));
     }
 }
 
@@ -258,16 +285,27 @@ void SeeGuide(const Catalogue& seen, SceneView& view) {
 SceneView See(const engine::World& world) {
     SceneView view;
     view.time = world.time.time;
-    const Catalogue seen(world);
+    // The lists' storage is kept from look to look (a look would otherwise allocate each of them).
+    thread_local Catalogue seen;
+    seen.Fill(world);
     for (const Managers::UIManager* manager : seen.managers)
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
     SeePlayer(seen, view);
-    if (!view.playing) return view;
-    SeeProduction(seen, view);
-    SeeCars(seen, view);
-    SeeSales(seen, view);
-    SeeShop(seen, view);
-    SeeGuide(seen, view);
+    if (view.playing) {
+        // At most one entry per component of each kind: each list is allocated once.
+        view.materials.reserve(seen.places.size());
+        view.presses.reserve(seen.machines.size());
+        view.cars.reserve(seen.cars.size());
+        view.moneyPiles.reserve(seen.piles.size());
+        view.offers.reserve(seen.zones.size());
+        view.upgrades.reserve(seen.desksOfUpgrades.size() + seen.stations.size());
+        SeeProduction(seen, view);
+        SeeCars(seen, view);
+        SeeSales(seen, view);
+        SeeShop(seen, view);
+        SeeGuide(seen, view);
+    }
+    seen.Clear();
     return view;
 }
 

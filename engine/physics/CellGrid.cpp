@@ -25,6 +25,7 @@ void CellGrid::Clear() {
     large_.clear();
     starts_.clear();
     reach_ = vec2(0.0f);
+    multiCell_ = false;
 }
 
 void CellGrid::Add(const vec3& min, const vec3& max, int slot, std::uint32_t id) {
@@ -98,6 +99,7 @@ void CellGrid::Build() {
             for (int z = z0; z <= z1; ++z)
                 filed_[cursor_[Bucket(x, z)]++] = e;
     }
+    multiCell_ = copies + large_.size() != boxes_.size();
     std::uint32_t at = 0;
     for (Entry& e : filed_)
         e.at = at++;

@@ -83,15 +83,36 @@ public:
             for (const Entry& e : filed_)
                 fn(e);
         } else {
-            for (int x = x0; x <= x1; ++x)
+            for (int x = x0; x <= x1; ++x) {
+                // A column's buckets lie in sequence, so its cells are one run of boxes, unless
+                // the rows fold round.
+                const std::uint32_t b0 = Bucket(x, z0);
+                const std::uint32_t b1 = Bucket(x, z1);
+                if (b0 <= b1 && static_cast<long long>(z1) - z0 <= rowMask_) {
+                    for (std::uint32_t i = starts_[b0], end = starts_[b1 + 1]; i < end; ++i)
+                        fn(filed_[i]);
+                    continue;
+                }
                 for (int z = z0; z <= z1; ++z) {
                     const std::uint32_t b = Bucket(x, z);
                     for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i)
                         fn(filed_[i]);
                 }
+            }
         }
         for (const Entry& e : large_)
             fn(e);
+    }
+
+    // Whether ForEachNear for [min, max] may meet one box more than once: only when a box is
+    // filed in several cells, or the query is wider than the table and its cells fold onto
+    // the same buckets.
+    bool MayRepeat(const vec3& min, const vec3& max) const {
+        if (multiCell_) return true;
+        int x0, z0, x1, z1;
+        Cells(vec3(min.x - reach_.x, 0.0f, min.z - reach_.y), vec3(max.x + reach_.x, 0.0f, max.z + reach_.y),
+              x0, z0, x1, z1);
+        return static_cast<long long>(x1) - x0 > columnMask_ || static_cast<long long>(z1) - z0 > rowMask_;
     }
 
     // Hints that a query for [min, max] comes soon, in two stages some queries apart: first the
@@ -181,6 +202,7 @@ private:
     std::uint32_t columnMask_ = 0;
     std::uint32_t rowMask_ = 0;
     int rowBits_ = 0;
+    bool multiCell_ = false; // some box is filed in more than one cell
 };
 
 } // namespace engine

@@ -29,6 +29,14 @@ public:
     virtual void WorldBounds(vec3& min, vec3& max) const = 0;
     // The shape in world space, given its object's local-to-world matrix.
     virtual Shape ShapeAt(const mat4& localToWorld) const = 0;
+    // The collider's own values that ShapeAt reads besides `center` (a box's size, a radius and
+    // a height), so that the physics step can tell an unchanged shape from the inputs alone and
+    // skip reading it again; false for a type that cannot say. A type overriding ShapeAt
+    // overrides this with it (the shapes below are final for that reason).
+    virtual bool ShapeInputs(vec4& extent) const {
+        (void)extent;
+        return false;
+    }
     Shape WorldShape() const;
     // Whether the collider belongs to a moving body: a MovingBody (or a type derived from it,
     // such as a navigation agent) or a CharacterMover on its object or a parent.
@@ -55,7 +63,11 @@ public:
 
     static void Describe(Fields<BoxCollider>& f);
     void WorldBounds(vec3& min, vec3& max) const override;
-    Shape ShapeAt(const mat4& localToWorld) const override;
+    Shape ShapeAt(const mat4& localToWorld) const final;
+    bool ShapeInputs(vec4& extent) const final {
+        extent = vec4(size, 0.0f);
+        return true;
+    }
 };
 
 // A sphere; a non-uniform scale takes its largest axis.
@@ -65,7 +77,11 @@ public:
 
     static void Describe(Fields<SphereCollider>& f);
     void WorldBounds(vec3& min, vec3& max) const override;
-    Shape ShapeAt(const mat4& localToWorld) const override;
+    Shape ShapeAt(const mat4& localToWorld) const final;
+    bool ShapeInputs(vec4& extent) const final {
+        extent = vec4(radius, 0.0f, 0.0f, 0.0f);
+        return true;
+    }
 };
 
 // Upright capsule (along the object's Y axis): `height` is the full length, caps included; the
@@ -77,7 +93,11 @@ public:
 
     static void Describe(Fields<CapsuleCollider>& f);
     void WorldBounds(vec3& min, vec3& max) const override;
-    Shape ShapeAt(const mat4& localToWorld) const override;
+    Shape ShapeAt(const mat4& localToWorld) const final;
+    bool ShapeInputs(vec4& extent) const final {
+        extent = vec4(radius, height, 0.0f, 0.0f);
+        return true;
+    }
 };
 
 } // namespace engine

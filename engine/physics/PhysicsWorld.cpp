@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,7 +24,17 @@ bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const v
 bool SameShape(const Shape& s, const Shape& t) {
     static_assert(sizeof(Shape) == sizeof(Shape::Kind) + 7 * sizeof(vec3) + sizeof(float),
                   "a shape without padding compares by its bytes");
-    return std::memcmp(&s, &t, sizeof(Shape)) == 0;
+    // Word by word, all at once, rather than through a call of memcmp for 92 bytes.
+    const auto* a = reinterpret_cast<const unsigned char*>(&s);
+    const auto* b = reinterpret_cast<const unsigned char*>(&t);
+    std::uint32_t apart = 0;
+    for (std::size_t i = 0; i < sizeof(Shape); i += sizeof(std::uint32_t)) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        apart |= x ^ y;
+    }
+    return apart == 0;
 }
 
 bool Finite(const vec3& v) {
@@ -104,9 +115,12 @@ void PhysicsWorld::Add(Collider& c) {
         slot = static_cast<int>(proxies_.size());
         proxies_.emplace_back();
         shapes_.emplace_back();
+        seen_.emplace_back();
+        extents_.emplace_back(0.0f);
     }
     Proxy& p = proxies_[static_cast<std::size_t>(slot)];
     p = Proxy{};
+    seen_[static_cast<std::size_t>(slot)].state = 0;
     p.collider = &c;
     p.id = nextId_++;
     c.proxy_ = slot;
@@ -174,11 +188,13 @@ void PhysicsWorld::FilePending() {
         listed.push_back(slot);
         Refresh(slot);
         if (!p.moving) staticsDirty_ = true;
+        else movingTriggersDirty_ = true;
     }
 }
 
 void PhysicsWorld::Unlist(int index) {
     Proxy& p = proxies_[static_cast<std::size_t>(index)];
+    if (p.moving) movingTriggersDirty_ = true;
     auto& listed = p.moving ? moving_ : statics_;
     const auto at = static_cast<std::size_t>(p.listIndex);
     if (at < listed.size() && listed[at] == index) {
@@ -205,17 +221,51 @@ void PhysicsWorld::SetCellSize(float metres) {
     for (CellGrid* grid : {&staticTriggers_, &staticSolids_, &movingTriggers_})
         grid->SetCellSize(metres);
     staticsDirty_ = true;
+    movingTriggersDirty_ = true;
 }
+
+namespace {
+
+// The bits in which two values differ (0: equal bit for bit), OR-ed over all their floats.
+template <int N> std::uint32_t BitsApart(const glm::vec<N, float>& a, const glm::vec<N, float>& b) {
+    std::uint32_t apart = 0;
+    for (int i = 0; i < N; ++i)
+        apart |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+    return apart;
+}
+
+} // namespace
 
 void PhysicsWorld::Refresh(int index) {
     Proxy& p = proxies_[static_cast<std::size_t>(index)];
     Collider& c = *p.collider;
     const bool trigger = c.isTrigger && !p.mover;
+    const mat4& matrix = c.Owner().LocalToWorld();
+    // A shape is a function of the matrix and the collider's inputs alone, so inputs equal by
+    // their bits (a NaN included) give the shape and bounds already held: nothing to do.
+    Seen& seen = seen_[static_cast<std::size_t>(index)];
+    vec4& seenExtent = extents_[static_cast<std::size_t>(index)];
+    vec4 extent;
+    const bool known = c.ShapeInputs(extent);
+    std::uint32_t apart = BitsApart(c.center, seen.center);
+    for (int k = 0; k < 4; ++k)
+        apart |= BitsApart(vec3(matrix[k]), seen.column[k]);
+    const bool sameMatrix = known && seen.state != 0 && trigger == p.trigger && apart == 0;
+    if (sameMatrix && seen.state == 2 && BitsApart(extent, seenExtent) == 0) return;
+    if (sameMatrix) {
+        seenExtent = extent;
+        seen.state = 2;
+    } else {
+        for (int k = 0; k < 4; ++k)
+            seen.column[k] = vec3(matrix[k]);
+        seen.center = c.center;
+        seen.state = known ? 1 : 0;
+    }
     Shape& shape = shapes_[static_cast<std::size_t>(index)];
-    const Shape now = c.ShapeAt(c.Owner().LocalToWorld());
-    // The grids keep copies of the static shapes: a change the bounds do not show (a turn, a
-    // box resized within them) must reach those too.
-    if (!p.moving && !SameShape(now, shape)) staticsDirty_ = true;
+    const Shape now = c.ShapeAt(matrix);
+    // The grids keep copies of the static shapes (and of the moving triggers'): a change the
+    // bounds do not show (a turn, a box resized within them) must reach those too.
+    const bool changed = !SameShape(now, shape) || trigger != p.trigger;
     shape = now;
     vec3 min, max;
     shape.Bounds(min, max);
@@ -224,16 +274,34 @@ void PhysicsWorld::Refresh(int index) {
         min = vec3(1.0f);
         max = vec3(-1.0f);
     }
-    if (!p.moving && (trigger != p.trigger || min != p.min || max != p.max)) staticsDirty_ = true;
+    if (changed || min != p.min || max != p.max) {
+        p.changed = true;
+        if (!p.moving)
+            staticsDirty_ = true;
+        else if (trigger || p.trigger)
+            movingTriggersDirty_ = true;
+    }
     p.trigger = trigger;
     p.min = min;
     p.max = max;
 }
 
 void PhysicsWorld::SweepStatics() {
+    // The statics swept are ones nothing else of the step reads, cold in a large factory: the
+    // next ones' memory is asked for a few turns ahead.
     const std::size_t n = std::min(statics_.size(), static_cast<std::size_t>(kStaticSweepPerStep));
+    auto ahead = [&](std::size_t k) {
+        return static_cast<std::size_t>(statics_[(sweep_ + k) % statics_.size()]);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (sweep_ >= statics_.size()) sweep_ = 0;
+        if (i + 8 < n) {
+            const std::size_t at = ahead(8);
+            Prefetch(&proxies_[at]);
+            Prefetch(&seen_[at]);
+            Prefetch(proxies_[at].collider);
+        }
+        if (i + 4 < n) proxies_[ahead(4)].collider->Owner().PrefetchTransform();
         Refresh(statics_[sweep_++]);
     }
 }
@@ -249,6 +317,7 @@ void PhysicsWorld::BuildStaticGrids() {
     }
     staticTriggers_.Build();
     staticSolids_.Build();
+    ++staticBuilds_;
     CopyShapes(staticTriggers_, staticTriggerShapes_);
     CopyShapes(staticSolids_, staticSolidShapes_);
 }
@@ -287,20 +356,23 @@ void PhysicsWorld::OrderMovingByPlace() {
 }
 
 void PhysicsWorld::BuildMovingTriggerGrid() {
+    movingTriggersDirty_ = false;
     movingTriggers_.Clear();
     for (int slot : moving_) {
         const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
         if (p.trigger) movingTriggers_.Add(p.min, p.max, slot, p.id);
     }
     movingTriggers_.Build();
+    ++movingBuilds_;
     CopyShapes(movingTriggers_, movingTriggerShapes_);
 }
 
 template <class Fn>
 void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
-                                    const vec3& max, Fn&& fn) {
+                                    const vec3& max, bool ordered, Fn&& fn) {
     // A box seen in several of the query's cells comes once: the few candidates are sorted and
-    // the repeats dropped, which reads nothing beyond the grid.
+    // the repeats dropped, which reads nothing beyond the grid. Where the grid can meet no box
+    // twice and the caller takes them in any order, the sort is left out.
     candidates_.clear();
     grid.ForEachNear(min, max, [&](const CellGrid::Entry& e) {
         if (min.x > e.max.x || e.min.x > max.x || min.z > e.max.y || e.min.y > max.z) return;
@@ -309,7 +381,7 @@ void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shap
         Prefetch(&shapes[e.at]);
         Prefetch(&shapes[e.at].b);
     });
-    if (candidates_.size() > 1) {
+    if (candidates_.size() > 1 && (ordered || grid.MayRepeat(min, max))) {
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const CellGrid::Entry* a, const CellGrid::Entry* b) { return a->slot < b->slot; });
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
@@ -331,6 +403,7 @@ void PhysicsWorld::Step(float) {
     UpdateContacts();
     // Only a step fills these lists, and no report runs a step, so they hold still meanwhile.
     Dispatch(events_);
+    WarmStays();
     std::size_t hint = 0;
     for (std::uint64_t key : stays_) {
         WarmAhead(hint);
@@ -344,12 +417,29 @@ void PhysicsWorld::FindPairs() {
     // moving solid is then re-read just before it looks, while its data is at hand.
     // (A moving solid made a trigger since the last step is read as a solid, and joins the
     // triggers' grid a step late.)
-    for (int slot : moving_)
-        if (proxies_[static_cast<std::size_t>(slot)].trigger) Refresh(slot);
-    BuildMovingTriggerGrid();
-    OrderMovingByPlace();
-    pairs_.clear();
     const std::size_t count = moving_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The triggers' memory a few turns ahead, as in the main loop below.
+        if (i + 6 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 6])];
+            if (q.trigger) Prefetch(q.collider);
+        }
+        if (i + 3 < count) {
+            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 3])];
+            if (q.trigger) q.collider->Owner().PrefetchTransform();
+        }
+        if (proxies_[static_cast<std::size_t>(moving_[i])].trigger) Refresh(moving_[i]);
+    }
+    if (movingTriggersDirty_) BuildMovingTriggerGrid();
+    OrderMovingByPlace();
+    // A body whose shape has not changed since the last step, among grids that have not been
+    // built again since, finds the pairs it found then: they are copied rather than looked for.
+    ++lookCount_;
+    const bool staticSame = staticBuilds_ == staticBuildsSeen_;
+    const bool movingSame = movingBuilds_ == movingBuildsSeen_;
+    staticBuildsSeen_ = staticBuilds_;
+    movingBuildsSeen_ = movingBuilds_;
+    looked_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
         if (i + 12 < count) {
@@ -358,6 +448,7 @@ void PhysicsWorld::FindPairs() {
             Prefetch(&proxies_[at].max);
             Prefetch(&shapes_[at]);
             Prefetch(&shapes_[at].b);
+            Prefetch(&seen_[at]);
         }
         if (i + 6 < count) {
             const Collider* ahead = proxies_[static_cast<std::size_t>(moving_[i + 6])].collider;
@@ -389,33 +480,45 @@ void PhysicsWorld::FindPairs() {
             }
         }
         const int self = moving_[i];
-        const Proxy& p = proxies_[static_cast<std::size_t>(self)];
+        Proxy& p = proxies_[static_cast<std::size_t>(self)];
         if (!p.trigger) Refresh(self);
-        if (p.max.x < p.min.x) continue;
-        const Shape& shape = shapes_[static_cast<std::size_t>(self)];
-        const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
-        auto consider = [&](const CellGrid::Entry& e) {
-            if (!Overlaps(shape, (*filed)[e.at])) return;
-            if (p.trigger)
-                pairs_.push_back({PairKey(p.id, e.id), self, e.slot});
-            else
-                pairs_.push_back({PairKey(e.id, p.id), e.slot, self});
-        };
-        // A moving trigger looks for static solids only: moving solids look for it, so each
-        // pair is met exactly once. Static colliders belong to no body, so only a moving
-        // trigger can share the looking collider's body.
-        if (p.trigger) {
-            filed = &staticSolidShapes_;
-            ForEachCandidate(staticSolids_, *filed, p.min, p.max, consider);
-        } else {
-            filed = &staticTriggerShapes_;
-            ForEachCandidate(staticTriggers_, *filed, p.min, p.max, consider);
-            filed = &movingTriggerShapes_;
-            ForEachCandidate(movingTriggers_, *filed, p.min, p.max, [&](const CellGrid::Entry& e) {
-                if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
-            });
+        const auto from = static_cast<std::uint32_t>(looked_.size());
+        if (!p.changed && p.lookedAt != 0 && p.lookedAt + 1 == lookCount_ &&
+            (p.trigger ? staticSame : staticSame && movingSame)) {
+            looked_.insert(looked_.end(), lastLooked_.begin() + p.pairsFrom, lastLooked_.begin() + p.pairsTo);
+        } else if (p.max.x >= p.min.x) {
+            const Shape& shape = shapes_[static_cast<std::size_t>(self)];
+            const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
+            auto consider = [&](const CellGrid::Entry& e) {
+                if (!Overlaps(shape, (*filed)[e.at])) return;
+                if (p.trigger)
+                    looked_.push_back({PairKey(p.id, e.id), self, e.slot});
+                else
+                    looked_.push_back({PairKey(e.id, p.id), e.slot, self});
+            };
+            // A moving trigger looks for static solids only: moving solids look for it, so each
+            // pair is met exactly once (and the pairs' order is their keys', whatever the order
+            // they are met in). Static colliders belong to no body, so only a moving
+            // trigger can share the looking collider's body.
+            if (p.trigger) {
+                filed = &staticSolidShapes_;
+                ForEachCandidate(staticSolids_, *filed, p.min, p.max, false, consider);
+            } else {
+                filed = &staticTriggerShapes_;
+                ForEachCandidate(staticTriggers_, *filed, p.min, p.max, false, consider);
+                filed = &movingTriggerShapes_;
+                ForEachCandidate(movingTriggers_, *filed, p.min, p.max, false, [&](const CellGrid::Entry& e) {
+                    if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
+                });
+            }
         }
+        p.changed = false;
+        p.lookedAt = lookCount_;
+        p.pairsFrom = from;
+        p.pairsTo = static_cast<std::uint32_t>(looked_.size());
     }
+    lastLooked_.swap(looked_);
+    pairs_.assign(lastLooked_.begin(), lastLooked_.end());
     SortPairs();
 }
 
@@ -529,6 +632,29 @@ void PhysicsWorld::WarmAhead(std::size_t hint) {
             if (o)
                 for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k)
                     Prefetch(o->Components()[k].get());
+}
+
+void PhysicsWorld::WarmStays() {
+    // Only contacts told on both sides have their objects at hand, and only those report stays.
+    // A contact in the table has both colliders, and so both objects, in the world.
+    if (stays_.size() < 16) return; // the few are left to WarmAhead
+    for (const Contact& c : contacts_)
+        if (c.triggerObject) {
+            c.triggerObject->PrefetchComponents();
+            c.otherObject->PrefetchComponents();
+        }
+    for (const Contact& c : contacts_)
+        if (c.triggerObject) {
+            Prefetch(c.triggerObject->Components().data());
+            Prefetch(c.otherObject->Components().data());
+        }
+    for (const Contact& c : contacts_)
+        if (c.triggerObject)
+            for (const SceneObject* o : {c.triggerObject, c.otherObject}) {
+                const auto& list = o->Components();
+                for (std::size_t k = 0; k < list.size() && k < 3; ++k)
+                    Prefetch(list[k].get());
+            }
 }
 
 void PhysicsWorld::WarmEvents(const std::vector<Event>& events, std::size_t at) {
@@ -772,7 +898,8 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     const vec2 hi = glm::max(start, start + move) + vec2(r + kSkin);
     scratch_.clear();
     BuildStaticGrids();
-    ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y),
+    // In the order they joined: the pushes out of several solids depend on it.
+    ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y), true,
                      [&](const CellGrid::Entry& e) {
                          const Proxy& q = proxies_[static_cast<std::size_t>(e.slot)];
                          if (q.max.y > y0 + kSkin && q.min.y < y1 - kSkin) scratch_.push_back(e.slot);

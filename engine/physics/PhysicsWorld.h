@@ -70,11 +70,33 @@ private:
         vec3 min{0.0f};
         vec3 max{0.0f};
         bool pending = true; // registered, not yet classified and filed
+        // The shape or the trigger flag changed since the last step looked for its pairs.
+        bool changed = true;
+        // The pairs it found when it last looked, in `lastLooked_`, and the step that was
+        // (0: never): a body that has not changed, among grids that have not been built again,
+        // finds the same pairs.
+        std::uint32_t lookedAt = 0;
+        std::uint32_t pairsFrom = 0;
+        std::uint32_t pairsTo = 0;
         bool moving = false;
         bool mover = false; // a CharacterMover: always solid
         bool trigger = false;
     };
-    // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
+    // What a collider's shape was last read from: the first three rows of its object's world
+    // matrix (all that a shape reads of it) and its centre, in one line, and apart from it
+    // the collider's other inputs (ShapeInputs). Most colliders of moving bodies stand still
+    // most of the time (parked cars, idle workers); one whose inputs are bit for bit those of
+    // the last reading has the same shape, so it is not read again. The other inputs are
+    // written only once the matrix holds still for a step, so that a collider moving every
+    // step touches the one line.
+    struct alignas(64) Seen {
+        vec3 column[4];
+        vec3 center{0.0f};
+        // 0: read the shape whatever the inputs; 1: the line holds the last reading's matrix
+        // and centre; 2: `extents_` holds its other inputs too.
+        std::uint8_t state = 0;
+    };
+    // Bit 0: the trigger's object    // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
     enum SideBits : std::uint8_t { kTriggerSide = 1, kOtherSide = 2 };
     struct Contact {
         std::uint64_t key = 0; // trigger id << 32 | other id
@@ -140,9 +162,10 @@ private:
     // Calls fn(entry) once per collider filed in `grid` whose bounds meet [min, max] on the
     // floor plane (heights are the caller's to compare).
     // `shapes` are the grid's copies of its shapes (see gridShapes), fetched ahead for the caller.
+    // `ordered`: in the order of their slots, else in any order.
     template <class Fn>
     void ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
-                          const vec3& max, Fn&& fn);
+                          const vec3& max, bool ordered, Fn&& fn);
     // Copies the shapes of the colliders filed in `grid` into `out`, in the grid's order.
     void CopyShapes(const CellGrid& grid, std::vector<Shape>& out) const;
 
@@ -154,6 +177,10 @@ private:
     void ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint);
     // Asks for the memory of the contacts a few places after `hint`.
     void WarmAhead(std::size_t hint);
+    // The same for every stay of the step at once, before the first: in three passes over the
+    // contacts (the objects, their component lists, the components), each reading only what
+    // the one before asked for, so that every wait for memory overlaps all the others.
+    void WarmStays();
     // The same for the reports a few places after `at` in a report list: exits and enters are
     // spread over the table, and their objects over the heap.
     void WarmEvents(const std::vector<Event>& events, std::size_t at);
@@ -173,6 +200,8 @@ private:
     float cellSize_ = kDefaultCellSize;
     std::vector<Proxy> proxies_;
     std::vector<Shape> shapes_; // by slot; apart from the proxies to keep those small
+    std::vector<Seen> seen_;    // by slot
+    std::vector<vec4> extents_; // by slot (see Seen)
     std::vector<int> moving_;   // slots of listed colliders of moving bodies
     std::vector<int> statics_;  // slots of listed static colliders
     std::size_t sweep_ = 0;
@@ -188,6 +217,16 @@ private:
     CellGrid staticSolids_;
     CellGrid movingTriggers_;
     bool staticsDirty_ = false;
+    // The moving triggers' grid is built again only when one of them joined, left, changed its
+    // shape, or a moving collider became or stopped being a trigger: a floor of parked cars
+    // and idle stations keeps its grid.
+    bool movingTriggersDirty_ = true;
+    // Counts of the grids' builds, and the counts the last step's looking saw.
+    std::uint32_t staticBuilds_ = 0;
+    std::uint32_t movingBuilds_ = 0;
+    std::uint32_t staticBuildsSeen_ = 0;
+    std::uint32_t movingBuildsSeen_ = 0;
+    std::uint32_t lookCount_ = 0; // steps that looked for pairs
     // Each grid's shapes again, at the places of its entries (CellGrid::Entry::at): bodies look
     // in the grids in the order of their cells, so the shapes they test lie nearly in sequence,
     // where by slot the neighbours of one cell lie a row of the factory apart. A static shape
@@ -197,6 +236,8 @@ private:
     std::vector<Shape> movingTriggerShapes_;
 
     std::vector<Pair> pairs_;
+    std::vector<Pair> looked_;     // this step's pairs, grouped by the body that found them
+    std::vector<Pair> lastLooked_; // the last step's
     std::vector<Pair> sortBuffer_;
     std::vector<Contact> contacts_; // sorted by key
     std::vector<Contact> nextContacts_;

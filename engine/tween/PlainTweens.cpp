@@ -3,9 +3,13 @@
 // branch (in case it traps), and a square root behind a library call (in case it sets errno), and
 // a loop with either in it is not turned into vector code; Clang assumes both already. It comes
 // before the includes so that the inline functions this file uses (the sine series) are made with
-// the same options, or GCC would not inline them here.
+// the same options, or GCC would not inline them here. (The square roots need more: see Root.)
+//
+// Nor may a multiply and an add be fused into one instruction, which rounds once where the
+// general way rounds twice: GCC fuses them in C++ wherever the processor has the instruction,
+// and AVX-512 (below) has it.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-trapping-math", "no-math-errno")
+#pragma GCC optimize("no-trapping-math", "no-math-errno", "fp-contract=off")
 #endif
 
 #include "engine/tween/PlainTweens.h"
@@ -18,6 +22,10 @@
 #include <array>
 #include <cmath>
 #include <utility>
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -42,10 +50,50 @@ inline float OutBounce(float t) {
     return n * u * u + lift;
 }
 
-// The square root for the circular eases: with errno out of the way (above) this is the
-// processor's square root instruction, on vectors too, correctly rounded like the general way's.
+// The square root for the circular eases, correctly rounded like the general way's. GCC decides
+// whether a square root may set errno from the command line alone, not from the pragma above, so
+// its loops keep a call and a branch for each value; the circular eases' runs therefore take
+// their roots in a loop of their own (RootRun) that uses the processor's vector instruction.
 inline float Root(float x) {
     return std::sqrt(x);
+}
+
+// In place, the roots of n values (the argument of a circular ease, never negative).
+inline void RootRun(float* __restrict v, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(v + i, _mm_sqrt_ps(_mm_loadu_ps(v + i)));
+#endif
+    for (; i < n; ++i)
+        v[i] = Root(v[i]);
+}
+
+template <Ease E>
+constexpr bool kCircular = E == Ease::InCirc || E == Ease::OutCirc || E == Ease::InOutCirc;
+
+// A circular ease in two halves around its one square root: what goes under the root, and what
+// is made of the root.
+template <Ease E>
+inline float CircleArgument(float t) {
+    if constexpr (E == Ease::InCirc) {
+        return 1.0f - t * t;
+    } else if constexpr (E == Ease::OutCirc) {
+        return (2.0f - t) * t;
+    } else {
+        // One root of the half's argument, not one per half.
+        const float u = 2.0f - 2.0f * t;
+        return t < 0.5f ? 1.0f - 4.0f * t * t : 1.0f - u * u;
+    }
+}
+template <Ease E>
+inline float CircleValue(float t, float r) {
+    if constexpr (E == Ease::InCirc)
+        return 1.0f - r;
+    else if constexpr (E == Ease::OutCirc)
+        return r;
+    else
+        return t < 0.5f ? 0.5f * (1.0f - r) : 0.5f * (r + 1.0f);
 }
 
 template <Ease E>
@@ -99,16 +147,8 @@ inline float Curve(float t) {
         const float u = 2.0f * t - 2.0f;
         const float out = 0.5f * u * u * u * u * u + 1.0f;
         return t < 0.5f ? in : out;
-    } else if constexpr (E == Ease::InCirc) {
-        return 1.0f - Root(1.0f - t * t);
-    } else if constexpr (E == Ease::OutCirc) {
-        return Root((2.0f - t) * t);
-    } else if constexpr (E == Ease::InOutCirc) {
-        // One root of the half's argument, not one per half.
-        const bool first = t < 0.5f;
-        const float u = 2.0f - 2.0f * t;
-        const float r = Root(first ? 1.0f - 4.0f * t * t : 1.0f - u * u);
-        return first ? 0.5f * (1.0f - r) : 0.5f * (r + 1.0f);
+    } else if constexpr (kCircular<E>) {
+        return CircleValue<E>(t, Root(CircleArgument<E>(t)));
     } else if constexpr (E == Ease::InBack) {
         return t * t * ((s + 1.0f) * t - s);
     } else if constexpr (E == Ease::OutBack) {
@@ -136,28 +176,47 @@ inline float Curve(float t) {
     }
 }
 
+// t clamped to 0..1 (NaN to 0), for the curve.
+inline float Inside(float t) {
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
 // Exactly 0 and 1 at the ends, like EaseValue.
+inline float Ends(float t, float v) {
+    return t > 0.0f ? (t >= 1.0f ? 1.0f : v) : 0.0f;
+}
 template <Ease E>
 inline float LaneEase(float t) {
-    const float inside = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-    const float v = Curve<E>(inside);
-    return t > 0.0f ? (t >= 1.0f ? 1.0f : v) : 0.0f;
+    return Ends(t, Curve<E>(Inside(t)));
 }
 
 // On x86-64 the loops below are also made for AVX2 (eight floats or four doubles at a time where
 // SSE2, the baseline, has four or two), and the loader picks the version the processor runs. Not
-// with FMA: a fused multiply-add rounds once where the general way rounds twice.
+// with FMA (see the top of the file). The block's own loops, over a whole block at a time, are
+// made for AVX-512 as well (sixteen floats or eight doubles); the eases' runs, a few dozen values
+// each, are not: there the longer vectors leave more values to the scalar remainder, and measured
+// slower.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ENGINE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define ENGINE_WIDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define ENGINE_VECTOR_CLONES
+#define ENGINE_WIDE_CLONES
 #endif
 
-// The ease of a run of values of one ease, in place.
+// The ease of a run of values of one ease (at most a block), in place.
 template <Ease E>
 ENGINE_VECTOR_CLONES void EaseRun(float* __restrict t, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        t[i] = LaneEase<E>(t[i]);
+    if constexpr (kCircular<E>) {
+        alignas(64) float r[PlainTweens::kBlock];
+        for (std::size_t i = 0; i < n; ++i)
+            r[i] = CircleArgument<E>(Inside(t[i]));
+        RootRun(r, n);
+        for (std::size_t i = 0; i < n; ++i)
+            t[i] = Ends(t[i], CircleValue<E>(Inside(t[i]), r[i]));
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            t[i] = LaneEase<E>(t[i]);
+    }
 }
 
 using EaseRunFn = void (*)(float*, std::size_t);
@@ -307,6 +366,8 @@ PlainTweens::Order& PlainTweens::OrderOf(std::size_t base, std::size_t m) {
         order.index[fillOdd[es[j + 1]]++] = static_cast<std::uint16_t>(j + 1);
     }
     if (j < m) order.index[fill[es[j]]++] = static_cast<std::uint16_t>(j);
+    for (std::size_t k = 0; k < m; ++k)
+        order.place[order.index[k]] = static_cast<std::uint16_t>(k);
     return order;
 }
 
@@ -320,7 +381,7 @@ namespace {
 //
 // Three loops, each without a branch: the time of every entry; the eases, one run of values per
 // ease (the block's values sorted by ease, eased, and put back); the mix of start and end.
-ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::size_t m, double dt,
+ENGINE_WIDE_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::size_t m, double dt,
                                        PlainTweens::Block& out) {
     alignas(64) float linear[PlainTweens::kBlock];
     alignas(64) std::int32_t runs[PlainTweens::kBlock];
@@ -360,17 +421,19 @@ ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::si
         if (order.single != kNoEase) {
             kEaseRuns[order.single](linear, m);
         } else if (order.plain != 0) {
+            // Both ways are reads through a list of places (the entries that are not plain
+            // come along, uneased), which vector code does with gathers; a write through the
+            // list would need scatters, which are slower.
             alignas(64) float sorted[PlainTweens::kBlock];
-            const std::size_t plain = order.plain;
-            for (std::size_t k = 0; k < plain; ++k)
+            for (std::size_t k = 0; k < m; ++k)
                 sorted[k] = linear[order.index[k]];
             for (std::size_t e = 0; e < static_cast<std::size_t>(kEaseCount); ++e) {
                 const std::size_t from = order.start[e];
                 const std::size_t to = order.start[e + 1];
                 if (to != from) kEaseRuns[e](sorted + from, to - from);
             }
-            for (std::size_t k = 0; k < plain; ++k)
-                linear[order.index[k]] = sorted[k];
+            for (std::size_t i = 0; i < m; ++i)
+                linear[i] = sorted[order.place[i]];
         }
     }
     {
@@ -389,15 +452,13 @@ ENGINE_VECTOR_CLONES void AdvanceBlock(PlainTweens& p, std::size_t base, std::si
             const std::int32_t keep = static_cast<std::int32_t>(md < PlainTweens::kLeaving) & runs[i];
             write[i] = md & -keep;
         }
-        float* __restrict x = out.x;
-        float* __restrict y = out.y;
-        float* __restrict z = out.z;
+        float* __restrict xyz = out.xyz;
         for (std::size_t i = 0; i < m; ++i) {
             const float f = linear[i];
             const float g = 1.0f - f;
-            x[i] = fx[i] * g + tx[i] * f;
-            y[i] = fy[i] * g + ty[i] * f;
-            z[i] = fz[i] * g + tz[i] * f;
+            xyz[3 * i] = fx[i] * g + tx[i] * f;
+            xyz[3 * i + 1] = fy[i] * g + ty[i] * f;
+            xyz[3 * i + 2] = fz[i] * g + tz[i] * f;
         }
     }
 }

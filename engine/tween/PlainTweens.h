@@ -39,9 +39,8 @@ public:
 
     // One block's results.
     struct Block {
-        alignas(64) float x[kBlock];
-        alignas(64) float y[kBlock];
-        alignas(64) float z[kBlock];
+        // The values, x, y and z of each in turn: the walk reads one value where it writes one.
+        alignas(64) float xyz[3 * kBlock];
         // The Mode whose write the value goes to; kNone when the general way takes the tween
         // (not plain, leaving, or it ends or turns in a way the fast way does not this frame).
         alignas(64) std::int32_t write[kBlock];
@@ -88,6 +87,7 @@ public:
     // an ease in the block changes or the block's size does.
     struct Order {
         std::uint16_t index[kBlock];           // places in the block, by ease
+        std::uint16_t place[kBlock];           // where each place of the block is in `index`
         std::uint16_t start[kEaseCount + 2]{}; // where each ease's run begins in `index`
         std::uint16_t plain = 0;               // entries that are plain
         std::uint16_t size = 0;                // of the block when counted

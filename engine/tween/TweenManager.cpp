@@ -472,6 +472,61 @@ void TweenManager::WriteAt(Slot& s, Object* target, double time) {
 
 // ---------------------------------------------------------------- the pass
 
+namespace {
+
+// Targets are reached through their handles' anchors, scattered over the heap: the walk fetches
+// the anchor some tweens ahead, and the target's first cache line (which holds all a write
+// touches) half as far ahead, by the anchor fetched before, so that it does not wait on memory.
+// Only hints: a fetch never decides anything. Below kFetchFrom tweens the walk fetches nothing:
+// their targets, tombstones and arrays (some 150 bytes a tween) stay in the second-level cache
+// from pass to pass, and the fetches' own instructions cost more than they save (measured at
+// 1,000 tweens: 3.9 ns a tween with them, 3.7 without; the same at 10,000).
+constexpr std::size_t kAhead = 32;
+constexpr std::size_t kFetchFrom = 1024;
+
+// Writes the values of the block's plain tweens from place i on, in creation order, up to the
+// first that the general way must take (its value not written by the fast way, its target gone
+// or being destroyed, or, with Recheck, taken off the fast way by a call earlier in the block);
+// answers that place (m when there is none). It runs no call and changes no array.
+template <bool Recheck, bool Fetch>
+std::size_t WriteRun(const Anchor* const* anchors, const std::uint8_t* modes, const PlainTweens::Block& block,
+                     std::size_t base, std::size_t i, std::size_t m, std::size_t n) {
+    // Up to `fetchAll` both fetches ahead fall inside the array; after it they are checked.
+    const std::size_t fetchAll = Fetch && n > base + 2 * kAhead ? std::min(m, n - base - 2 * kAhead) : 0;
+    for (; i < m; ++i) {
+        const std::size_t r = base + i;
+        if constexpr (Fetch) {
+            if (i < fetchAll) {
+                Prefetch(anchors[r + 2 * kAhead]);
+                if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
+            } else {
+                if (r + 2 * kAhead < n) Prefetch(anchors[r + 2 * kAhead]);
+                if (r + kAhead < n)
+                    if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
+            }
+        }
+        const std::int32_t mode = block.write[i];
+        if (mode == PlainTweens::kNone) break;
+        if constexpr (Recheck)
+            if (modes[r] & PlainTweens::kLeaving) break;
+        const Anchor* anchor = anchors[r];
+        auto* o = static_cast<SceneObject*>(anchor->target);
+        if (anchor->dying || !o) break;
+        const float* v = block.xyz + 3 * i;
+        const vec3 value(v[0], v[1], v[2]);
+        if (mode == PlainTweens::kLocalScale)
+            o->SetLocalScale(value);
+        else if (mode == PlainTweens::kLocalPosition || !o->Parent())
+            o->SetLocalPosition(value);
+        else
+            o->SetPosition(value);
+    }
+    return i;
+}
+
+} // namespace
+
+
 void TweenManager::Advance(float frameTime) {
     lastAdvancedFrame_ = world_.time.frameCount;
     const double dt = static_cast<double>(frameTime);
@@ -495,11 +550,6 @@ void TweenManager::Advance(float frameTime) {
         }
         ++w;
     };
-    // Targets are reached through their handles' anchors, scattered over the heap: fetch the
-    // anchor some tweens ahead, and the target's first cache line (which holds all a write
-    // touches) half as far ahead, by the anchor fetched before, so that the walk does not wait
-    // on memory. Only hints: a fetch never decides anything.
-    constexpr std::size_t kAhead = 32;
     PlainTweens::Block block;
     for (std::size_t base = 0; base < n; base += PlainTweens::kBlock) {
         const std::size_t m = std::min(PlainTweens::kBlock, n - base);
@@ -510,38 +560,19 @@ void TweenManager::Advance(float frameTime) {
         std::size_t i = 0;
         while (i < m) {
             // The common case, in a loop of its own: plain tweens whose value is written. Nothing
-            // in it runs a call, so the arrays stay where they are for the whole run, and it
-            // reads them through plain pointers held in registers.
-            {
-                const Anchor* const* anchors = plain_.anchor.data();
-                const std::uint8_t* modes = plain_.mode.data();
-                const bool recheck = leaves_ != leavesBefore;
-                // No tween has left the array yet in this pass (the usual frame): every slot stays
-                // where it is, and the run only writes.
-                const bool inPlace = w == base + i;
-                for (; i < m; ++i) {
-                    const std::size_t r = base + i;
-                    if (r + 2 * kAhead < n) Prefetch(anchors[r + 2 * kAhead]);
-                    if (r + kAhead < n)
-                        if (const Anchor* ahead = anchors[r + kAhead]) Prefetch(ahead->target);
-                    const std::int32_t mode = block.write[i];
-                    if (mode == PlainTweens::kNone || (recheck && (modes[r] & PlainTweens::kLeaving))) break;
-                    const Anchor* anchor = anchors[r];
-                    auto* o = static_cast<SceneObject*>(anchor->target);
-                    if (anchor->dying || !o) break;
-                    const vec3 value(block.x[i], block.y[i], block.z[i]);
-                    if (mode == PlainTweens::kLocalScale)
-                        o->SetLocalScale(value);
-                    else if (mode == PlainTweens::kLocalPosition || !o->Parent())
-                        o->SetLocalPosition(value);
-                    else
-                        o->SetPosition(value);
-                    if (inPlace)
-                        ++w;
-                    else
-                        keepAt(r);
-                }
-            }
+            // in it runs a call, so the arrays stay where they are for the whole run; the slots
+            // of the run are kept after it, all at once when none has left the array yet in this
+            // pass (the usual frame), as then every slot stays where it is.
+            const std::size_t from = i;
+            const bool recheck = leavesBefore != leaves_;
+            const auto run = n < kFetchFrom ? (recheck ? &WriteRun<true, false> : &WriteRun<false, false>)
+                                            : (recheck ? &WriteRun<true, true> : &WriteRun<false, true>);
+            i = run(plain_.anchor.data(), plain_.mode.data(), block, base, i, m, n);
+            if (w == base + from)
+                w += i - from;
+            else
+                for (std::size_t k = from; k < i; ++k)
+                    keepAt(base + k);
             if (i == m) break;
             // Everything else, one tween at a time.
             const std::size_t r = base + i;

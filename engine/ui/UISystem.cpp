@@ -14,6 +14,8 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -21,8 +23,10 @@ struct UISystem::Context {
     vec2 screenSize;
     Canvas* canvas = nullptr;
     const Camera* camera = nullptr;
-    // The camera's projection for the canvas's quads, worked out once per layout (world space).
-    Camera::ScreenProjection projection;
+    // The canvas's ordinal in drawing order: where its camera's projection is kept.
+    std::uint32_t ordinal = 0;
+    // World space: the camera's projection for this layout, null without a camera.
+    const Camera::ScreenProjection* projection = nullptr;
     const mat4* rootParentMatrix = nullptr; // the world matrix of the root canvas's parent
     bool worldSpace = false;
     // Only the camera that projects the canvas changed: what is laid out in the canvas's space
@@ -31,12 +35,35 @@ struct UISystem::Context {
     bool clipped = false;
     vec2 clipMin{0.0f};
     vec2 clipMax{0.0f};
+
+    // Where a rectangle of the canvas being laid out lies on the screen, as QuadOf places it.
+    ScreenQuad Project(const UIRect& rect, const mat4& matrix) const {
+        if (!worldSpace) return QuadOf(rect, matrix, nullptr);
+        if (!projection) return {};
+        return QuadOf(rect, matrix, projection);
+    }
 };
 
-// Equal inputs lay out to equal rectangles. Compared as floats, field by field: a NaN never
-// equals itself, so an object holding one is re-laid every frame, as it was before anything
-// was kept.
+// Equal inputs lay out to equal rectangles. The walk compares every laid object in every frame,
+// and nearly always finds the same bits: those are compared first, in words, without a branch
+// each. Otherwise field by field as floats, so that a zero that changed its sign still counts
+// as unchanged. (A NaN held unchanged is then kept, not laid out again to the same NaN.)
+bool SameBits(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
+    static_assert(sizeof(UISystem::LaidInputs) % sizeof(std::uint32_t) == 0);
+    constexpr std::size_t kWords = sizeof(UISystem::LaidInputs) / sizeof(std::uint32_t);
+    static_assert(kWords == 23, "LaidInputs: 22 floats and the flags, no padding");
+    std::uint32_t x[kWords];
+    std::uint32_t y[kWords];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i < kWords; ++i)
+        differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+
 bool operator==(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
+    if (SameBits(a, b)) return true;
     return a.localPosition == b.localPosition && a.localRotation == b.localRotation &&
            a.localScale == b.localScale && a.anchoredPosition == b.anchoredPosition &&
            a.sizeDelta == b.sizeDelta && a.anchorMin == b.anchorMin && a.anchorMax == b.anchorMax &&
@@ -73,14 +100,6 @@ enum Role : std::uint32_t {
     kRoleMask = 1u << 7,
     kRoleKnown = 1u << 31,
 };
-
-// Where a rectangle of the canvas being laid out lies on the screen, as QuadOf places it.
-ScreenQuad ProjectQuad(const UIRect& rect, const mat4& matrix, bool worldSpace, const Camera* camera,
-                       const Camera::ScreenProjection& projection) {
-    if (!worldSpace) return QuadOf(rect, matrix, nullptr);
-    if (!camera) return {};
-    return QuadOf(rect, matrix, &projection);
-}
 
 template <class T> void Take(T*& slot, Component* c, std::uint32_t roles, std::uint32_t role) {
     if ((roles & role) && !slot) slot = static_cast<T*>(c);
@@ -137,26 +156,26 @@ std::size_t UISystem::CanvasCount() const {
 // ---------------------------------------------------------------- layout
 
 std::uint32_t UISystem::RolesOf(Component& c) {
-    // A direct-mapped memo in front of the table: the few types a layout meets each keep a slot,
-    // so the per-frame walk answers with one load and a compare rather than a hash look-up.
     const ComponentType* type = &c.Type();
-    const auto bits = reinterpret_cast<std::uintptr_t>(type);
-    RoleSlot& slot = roleSlots_[(bits >> 4 ^ bits >> 10) & (kRoleSlots - 1)];
-    if (slot.type == type) return slot.roles;
-    std::uint32_t& roles = roles_[type];
-    if (!roles) {
-        roles = kRoleKnown;
-        if (dynamic_cast<RectTransform*>(&c)) roles |= kRoleRect;
-        if (dynamic_cast<VerticalLayoutGroup*>(&c)) roles |= kRoleGroup;
-        if (dynamic_cast<Slider*>(&c)) roles |= kRoleSlider;
-        if (dynamic_cast<Image*>(&c)) roles |= kRoleImage;
-        if (dynamic_cast<Text*>(&c)) roles |= kRoleText;
-        if (dynamic_cast<Button*>(&c)) roles |= kRoleButton;
-        if (dynamic_cast<PointerHandler*>(&c)) roles |= kRoleHandler;
-        if (dynamic_cast<RectMask*>(&c)) roles |= kRoleMask;
-    }
-    slot.type = type;
-    slot.roles = roles;
+    if (type->index < roles_.size() && roles_[type->index].type == type) [[likely]]
+        return roles_[type->index].roles;
+    return LearnRoles(c);
+}
+
+std::uint32_t UISystem::LearnRoles(Component& c) {
+    const ComponentType* type = &c.Type();
+    std::uint32_t roles = kRoleKnown;
+    if (dynamic_cast<RectTransform*>(&c)) roles |= kRoleRect;
+    if (dynamic_cast<VerticalLayoutGroup*>(&c)) roles |= kRoleGroup;
+    if (dynamic_cast<Slider*>(&c)) roles |= kRoleSlider;
+    if (dynamic_cast<Image*>(&c)) roles |= kRoleImage;
+    if (dynamic_cast<Text*>(&c)) roles |= kRoleText;
+    if (dynamic_cast<Button*>(&c)) roles |= kRoleButton;
+    if (dynamic_cast<PointerHandler*>(&c)) roles |= kRoleHandler;
+    if (dynamic_cast<RectMask*>(&c)) roles |= kRoleMask;
+    // Two types claiming one index (which the registry never gives) would only take turns.
+    if (type->index >= roles_.size()) roles_.resize(type->index + 1);
+    roles_[type->index] = {type, roles};
     return roles;
 }
 
@@ -223,37 +242,59 @@ void UISystem::UpdateLayout() {
     // scenes carry many small world-space labels.
     const Camera* mainCamera = nullptr;
     bool mainLooked = false;
+    // The main camera's projection, worked out once for every canvas it sees.
+    Camera::ScreenProjection mainProjection;
     if (laidCanvases_.size() < roots.size()) laidCanvases_.resize(roots.size());
     // Laying out moves objects but never adds, removes or activates any, so the canvas list is
     // stable through this loop.
     for (std::size_t i = 0; i < roots.size(); ++i) {
         Canvas* c = roots[i];
         const Camera* camera = nullptr;
+        const Camera::ScreenProjection* projection = nullptr;
         if (!c->IsScreenSpace()) {
             camera = c->worldCamera.Get();
             if (!camera) {
-                if (!mainLooked) mainCamera = Camera::Main(world_);
+                if (!mainLooked) {
+                    mainCamera = Camera::Main(world_);
+                    if (mainCamera) mainProjection = mainCamera->ProjectionFor(screen);
+                }
                 mainLooked = true;
                 camera = mainCamera;
+                projection = &mainProjection;
             }
         }
-        LayoutCanvas(*c, i, screen, camera);
+        LayoutCanvas(*c, i, screen, camera, projection);
     }
     // What the last layout had past the end of this one is gone (an object deactivated, a canvas
     // closed); shrinking keeps the storage, so that an idle frame allocates nothing.
     laid_.resize(laidCount_);
+    placed_.resize(laidCount_);
     elements_.resize(elementCount_);
+    quadPending_.resize(elementCount_);
+    elementCanvas_.resize(elementCount_);
     laidCanvases_.resize(roots.size());
 }
 
-void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera) {
+void UISystem::ProjectPendingQuads() const {
+    quadsPending_ = false;
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (!quadPending_[i]) continue;
+        quadPending_[i] = 0;
+        UIElement& e = elements_[i];
+        const LaidCanvas& canvas = laidCanvases_[elementCanvas_[i]];
+        e.quad = canvas.projects ? QuadOf(e.rect, e.matrix, &canvas.projection) : ScreenQuad{};
+    }
+}
+
+void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera,
+                            const Camera::ScreenProjection* projection) {
     if (canvas.IsScreenSpace()) canvas.PlaceOnScreen(screenSize);
     Context ctx;
     ctx.screenSize = screenSize;
     ctx.canvas = &canvas;
     ctx.worldSpace = !canvas.IsScreenSpace();
     ctx.camera = camera;
-    if (ctx.worldSpace && camera) ctx.projection = camera->ProjectionFor(screenSize);
+    ctx.ordinal = static_cast<std::uint32_t>(ordinal);
     SceneObject& o = canvas.Owner();
     const SceneObject* parent = o.Parent();
     const mat4 parentMatrix = parent ? parent->LocalToWorld() : mat4(1.0f);
@@ -286,13 +327,17 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
         if (laid.camera.GetAnchor() != (camera ? camera->GetAnchor() : nullptr)) laid.camera = Ref<Camera>(camera);
         laid.inputs = in;
     }
+    // Kept with the layout: the quads it leaves unprojected are projected with it when read.
+    laid.projects = ctx.worldSpace && camera;
+    if (laid.projects && changed) laid.projection = projection ? *projection : camera->ProjectionFor(screenSize);
+    if (laid.projects) ctx.projection = &laid.projection;
     Visit(o, kNoParent, !placed, ctx);
 }
 
 void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
     const Parts parts = Gather(o);
     const bool root = parent == kNoParent;
-    const UIRect parentFrame = root ? UIRect{} : laid_[parent].frame;
+    const UIRect parentFrame = root ? UIRect{} : placed_[parent].frame;
     // A group sizes itself and sets its rows' anchors before anything below it is measured; it
     // writes the same values when nothing changed, which the comparison below then sees.
     if (!root && parts.group && parts.group->IsActiveAndEnabled()) parts.group->Arrange(parentFrame);
@@ -306,12 +351,19 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
                         (parts.handler && parts.handler->IsEnabled());
     const bool masks = parts.mask && parts.mask->IsEnabled();
     const bool needsQuad = drawn || target || masks;
+    // A world-space quad is projected when read, but a mask's now: what it clips depends on it.
+    const bool projectNow = needsQuad && (!ctx.worldSpace || masks);
     RectTransform* rt = root ? nullptr : parts.rect;
 
     const auto index = static_cast<std::uint32_t>(laidCount_++);
     bool changed = parentChanged || index >= laid_.size();
     if (!changed) {
         const Laid& last = laid_[index];
+        // The records ahead are read next, after this object's components: ask for them now.
+        if (index + 2 < laid_.size()) {
+            __builtin_prefetch(&laid_[index + 2]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&laid_[index + 2]) + 64);
+        }
         const LaidInputs in = InputsOf(o, parts.rect, masks);
         changed = last.object.GetAnchor() != o.GetAnchor() || last.parent != parent ||
                   (needsQuad && !last.hasQuad) || !(last.inputs == in);
@@ -327,42 +379,59 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             const vec2 local = vec2(o.LocalPosition());
             frame = {parentFrame.min - local, parentFrame.max - local};
         }
-        const mat4 matrix = (root ? *ctx.rootParentMatrix : laid_[parent].matrix) *
+        const mat4 matrix = (root ? *ctx.rootParentMatrix : placed_[parent].matrix) *
                             TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         ScreenQuad quad;
-        if (needsQuad) quad = ProjectQuad(frame, matrix, ctx.worldSpace, ctx.camera, ctx.projection);
-        if (index == laid_.size()) laid_.emplace_back();
+        if (projectNow) quad = ctx.Project(frame, matrix);
+        if (index == laid_.size()) {
+            laid_.emplace_back();
+            placed_.emplace_back();
+        }
         Laid& laid = laid_[index];
+        LaidPlace& place = placed_[index];
         if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
         laid.parent = parent;
         laid.hasQuad = needsQuad;
         // Taken after the reconciliation: what the next layout must find to know nothing moved.
         laid.inputs = InputsOf(o, parts.rect, masks);
-        laid.frame = frame;
-        laid.matrix = matrix;
-        laid.quad = quad;
-    } else if (ctx.reproject && needsQuad) {
+        place.frame = frame;
+        place.matrix = matrix;
+        place.quad = quad;
+    } else if (ctx.reproject && projectNow) {
         // Unchanged in the canvas's space: the same frame and matrix as laid, seen from elsewhere.
-        Laid& laid = laid_[index];
-        laid.quad = ProjectQuad(laid.frame, laid.matrix, ctx.worldSpace, ctx.camera, ctx.projection);
+        LaidPlace& place = placed_[index];
+        place.quad = ctx.Project(place.frame, place.matrix);
     }
     if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
 
     if (drawn || target) {
-        if (elementCount_ == elements_.size()) elements_.emplace_back();
-        UIElement& e = elements_[elementCount_++];
+        if (elementCount_ == elements_.size()) {
+            elements_.emplace_back();
+            quadPending_.push_back(0);
+            elementCanvas_.push_back(0);
+        }
+        const std::size_t at = elementCount_++;
+        UIElement& e = elements_[at];
+        elementCanvas_[at] = ctx.ordinal;
         // An element found in its place from the last layout holds what this record computed then.
         const bool kept = !changed && e.object.GetAnchor() == o.GetAnchor() &&
                           e.canvas.GetAnchor() == ctx.canvas->GetAnchor();
         if (!kept) {
-            const Laid& laid = laid_[index];
+            const LaidPlace& place = placed_[index];
             if (e.object.GetAnchor() != o.GetAnchor()) e.object = Ref<SceneObject>(&o);
             if (e.canvas.GetAnchor() != ctx.canvas->GetAnchor()) e.canvas = Ref<Canvas>(ctx.canvas);
-            e.matrix = laid.matrix;
-            e.rect = laid.frame;
-            e.quad = laid.quad;
-        } else if (ctx.reproject) {
-            e.quad = laid_[index].quad;
+            e.matrix = place.matrix;
+            e.rect = place.frame;
+            if (projectNow) e.quad = place.quad;
+        } else if (ctx.reproject && projectNow) {
+            e.quad = placed_[index].quad;
+        }
+        // An element left to be projected stays so until read, through layouts that keep it.
+        if (!projectNow && (!kept || ctx.reproject)) {
+            quadPending_[at] = 1;
+            quadsPending_ = true;
+        } else if (projectNow) {
+            quadPending_[at] = 0;
         }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;
@@ -375,7 +444,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     if (children.empty()) return;
     Context inner = ctx;
     if (masks) {
-        const ScreenQuad& quad = laid_[index].quad;
+        const ScreenQuad& quad = placed_[index].quad;
         inner.clipMin = ctx.clipped ? glm::max(ctx.clipMin, quad.min) : quad.min;
         inner.clipMax = ctx.clipped ? glm::min(ctx.clipMax, quad.max) : quad.max;
         inner.clipped = true;
@@ -385,12 +454,14 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
 }
 
 const UIElement* UISystem::ElementOf(const SceneObject& object) const {
+    if (quadsPending_) ProjectPendingQuads();
     for (const auto& e : elements_)
         if (e.object.Get() == &object) return &e;
     return nullptr;
 }
 
 SceneObject* UISystem::HitTest(const vec2& p) const {
+    if (quadsPending_) ProjectPendingQuads();
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         if (!it->raycastTarget || !it->quad.Contains(p)) continue;
         if (it->clipped &&

@@ -6,7 +6,6 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -62,7 +61,10 @@ public:
     // The front-most object under a screen point that catches the pointer, from the last layout.
     SceneObject* HitTest(const vec2& screenPoint) const;
     // The last layout, back to front.
-    const std::vector<UIElement>& Elements() const { return elements_; }
+    const std::vector<UIElement>& Elements() const {
+        if (quadsPending_) ProjectPendingQuads();
+        return elements_;
+    }
     // The rectangle of `object` in the last layout, or null when it was not laid out as an element.
     const UIElement* ElementOf(const SceneObject& object) const;
 
@@ -102,26 +104,40 @@ private:
     // What the layout uses of an object, found in one pass over its components.
     Parts Gather(SceneObject& o);
     std::uint32_t RolesOf(Component& c);
+    [[gnu::noinline]] std::uint32_t LearnRoles(Component& c); // a type met for the first time
     // Lays out the root canvas at `ordinal` in drawing order.
-    void LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera);
+    // `projection`: the camera's, when worked out already for this layout.
+    void LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera,
+                      const Camera::ScreenProjection* projection);
     void Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx);
     void BeginPress(const vec2& p);
     void MovePress(const vec2& p);
     void EndPress(const vec2& p);
 
+    // Projects the world-space quads the last layout left to be projected when first read.
+    void ProjectPendingQuads() const;
+
     World& world_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Joystick>> joysticks_;
-    std::vector<UIElement> elements_;
+    // The screen quads of world-space elements are projected when first read (the front-end, a
+    // hit test), not by the layout: the camera follows the player, so the layout would project
+    // every label again each frame, and a headless run never reads them. The layout keeps the
+    // camera's projection of that layout for each canvas, so a late read sees what an eager
+    // projection would have given, even when the camera moved since.
+    mutable std::vector<UIElement> elements_;
+    mutable std::vector<std::uint8_t> quadPending_;       // by element
+    std::vector<std::uint32_t> elementCanvas_;            // by element: the ordinal of its root canvas
+    mutable bool quadsPending_ = false;
     // Which of the layout's component kinds each component type is (a type's answer never
     // changes), so that the per-frame walk casts each component once per type, not per frame.
-    std::unordered_map<const ComponentType*, std::uint32_t> roles_;
+    // By the type's index, with the type to check it against: one load and a compare, and no
+    // two types sharing a slot.
     struct RoleSlot {
         const ComponentType* type = nullptr;
         std::uint32_t roles = 0;
     };
-    static constexpr std::size_t kRoleSlots = 64;
-    RoleSlot roleSlots_[kRoleSlots];
+    std::vector<RoleSlot> roles_;
     std::vector<Canvas*> rootCanvases_; // the layout's scratch
 
 public:
@@ -143,11 +159,15 @@ public:
     // One object as the last layout visited it, in the order of the walk: what it read and what it
     // computed. An object found at the same place of the walk, under the same parent record, with
     // the same inputs and an unchanged parent keeps what was computed: only what moved is re-laid.
+    // What every frame compares is kept apart from what it computed (LaidPlace, at the same
+    // index), so that the walk reads two cache lines per object rather than four.
     struct Laid {
         Ref<SceneObject> object; // held, so that its anchor cannot be reused by another object
         std::uint32_t parent = kNoParent;
         bool hasQuad = false;
         LaidInputs inputs;
+    };
+    struct LaidPlace {
         UIRect frame;
         mat4 matrix{1.0f};
         ScreenQuad quad;
@@ -168,9 +188,13 @@ private:
         Ref<Canvas> canvas;
         Ref<Camera> camera;
         CanvasInputs inputs;
+        // The camera's projection as of this layout (world space with a camera only).
+        bool projects = false;
+        Camera::ScreenProjection projection;
     };
     static LaidInputs InputsOf(const SceneObject& o, const RectTransform* rect, bool masks);
     std::vector<Laid> laid_;
+    std::vector<LaidPlace> placed_; // by the index of laid_
     std::vector<LaidCanvas> laidCanvases_;
     std::size_t laidCount_ = 0;    // records written by the layout running now
     std::size_t elementCount_ = 0; // elements written by the layout running now

@@ -2,6 +2,8 @@
 #include "FuzzSupport.h"
 #include "engine/store/SqliteStore.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 void CheckOneLine(const std::string& what, const std::string& line) {
@@ -10,6 +12,14 @@ void CheckOneLine(const std::string& what, const std::string& line) {
 }
 
 }  // namespace
+
+// SQLite here is built without lookaside, so its every small allocation goes through the sanitizer's
+// malloc, and with memory statistics on each also takes SQLite's global memory mutex. Nothing the
+// store does reads those statistics; turning them off (before SQLite starts) changes no answer of it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::getenv("FUZZ_SQLITE_MEMSTATUS") == nullptr) sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchDir dir;

@@ -170,6 +170,16 @@ TEST_F(DataReadersTest, DirectoriesWhereFilesBelongAreReported) {
     EXPECT_TRUE(world.Roots().empty());
 }
 
+// An asset file naming "" for an asset it holds was reported against no file at all: the empty
+// name was looked up as the data folder itself. It is the asset file's fault, at that key.
+TEST_F(DataReadersTest, AnEmptyAssetNameInAnAssetFileIsAFaultOfThatFile) {
+    dir.Write("materials/m.json", R"({"type": "Material", "mainTexture": ""})");
+    std::vector<LoadError> errors;
+    EXPECT_EQ(world.Assets().LoadAsset("materials/m.json", errors), nullptr);
+    EXPECT_TRUE(Has(errors, "materials/m.json", "/mainTexture", "got an empty text")) << JoinErrors(errors);
+    for (const auto& e : errors) EXPECT_FALSE(e.file.empty()) << e.ToString();
+}
+
 // Scene lists refused unknown keys nowhere, and took "" for a scene file.
 TEST_F(DataReadersTest, SceneListRefusesUnknownKeysAndEmptyNames) {
     dir.Write("scenes.json", R"({"scenes": ["scenes/a.json", ""], "scenez": []})");

@@ -186,3 +186,49 @@ TEST_F(TweenLaneTest, CompletingAnEndlessYoyoEndsWhereItsCurrentLoopRunsLikeOnTh
         EXPECT_EQ(fast.Position(), general.Position());
     }
 }
+
+// Every ease that both ways work out by the same arithmetic (all that the fast way runs but the
+// exponential ones, which it takes from a table) must come out of the fast way to the bit, as the
+// world's hash depends on it: in blocks of mixed eases (sorted by ease inside the block) and in
+// blocks of one ease (run in place), through yoyo turns at many phases.
+TEST_F(TweenLaneTest, TheFastWayWritesTheSameBitsAsTheGeneralWay) {
+    std::vector<Ease> eases;
+    for (int e = 0; e < kEaseCount; ++e) {
+        const Ease ease = static_cast<Ease>(e);
+        if (PlainTweens::Serves(ease) && ease != Ease::InExpo && ease != Ease::OutExpo && ease != Ease::InOutExpo)
+            eases.push_back(ease);
+    }
+    ASSERT_GE(eases.size(), 20u);
+    const std::size_t count = eases.size() * 24;
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "one ease per block" : "mixed eases in every block");
+        World w;
+        TweenManager& t = w.Tweens();
+        const auto easeOf = [&](std::size_t i) {
+            return grouped ? eases[(i / PlainTweens::kBlock) % eases.size()] : eases[i % eases.size()];
+        };
+        std::vector<SceneObject*> plain;
+        std::vector<SceneObject*> general;
+        for (std::size_t i = 0; i < count; ++i) {
+            plain.push_back(&w.CreateObject("P"));
+            general.push_back(&w.CreateObject("G"));
+        }
+        // The plain tweens first, the general ones after, so that blocks hold only plain tweens.
+        const auto make = [&](SceneObject& o, std::size_t i) {
+            o.SetPosition(vec3(0.5f * static_cast<float>(i % 11), -3.0f, 1.0f / static_cast<float>(1 + i % 7)));
+            const vec3 end(-7.0f + 0.37f * static_cast<float>(i % 17), 2.0f, 5.0f);
+            const float duration = 0.11f + 0.013f * static_cast<float>(i % 53);
+            return t.Position(o, end, duration).SetEase(easeOf(i)).SetLoops(-1, LoopType::Yoyo);
+        };
+        for (std::size_t i = 0; i < count; ++i)
+            make(*plain[i], i);
+        for (std::size_t i = 0; i < count; ++i)
+            make(*general[i], i).OnUpdate([] {});
+        for (int frame = 1; frame <= 90; ++frame) {
+            w.Step(kFrame);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(plain[i]->Position(), general[i]->Position())
+                    << EaseName(easeOf(i)) << ", tween " << i << ", frame " << frame;
+        }
+    }
+}

@@ -211,3 +211,49 @@ TEST_F(IncrementalLayoutTest, ADestroyedRectangleLeavesTheLayoutAndItsSuccessorT
     ExpectLaidOutAfresh();
     EXPECT_NE(QuadOf(late.Owner()).corners, ScreenQuad{}.corners);
 }
+
+// World-space quads are projected when first read; what is read must still be what the layout of
+// that frame saw, through frames that nobody read and a camera that moved after the layout.
+TEST_F(IncrementalLayoutTest, AWorldSpaceLabelReadLateShowsWhereItsFramesLayoutPutIt) {
+    SceneObject& price = Price().Owner();
+    price.AddComponent<Image>(); // catches the pointer
+    SceneObject& eye = camera->Owner();
+    // Frames in which the camera follows a player and nobody reads the layout.
+    for (int i = 1; i <= 5; ++i) {
+        eye.SetLocalPosition(vec3(0.1f * i, 0, -10));
+        world.Step(kFrame);
+    }
+    ExpectLaidOutAfresh();
+    const ScreenQuad laid = Price().ScreenRect(world.input.screenSize);
+    ASSERT_TRUE(laid.visible);
+
+    // Unread again, then the camera moves after the frame's layout: the quad read is the one the
+    // layout projected (what a front-end drew), not one seen from where the camera is now.
+    eye.SetLocalPosition(vec3(0.8f, 0, -10));
+    world.Step(kFrame);
+    const ScreenQuad atLayout = Price().ScreenRect(world.input.screenSize);
+    eye.SetLocalPosition(vec3(2.0f, 0, -10));
+    const ScreenQuad now = Price().ScreenRect(world.input.screenSize);
+    ASSERT_GT(std::abs(now.min.x - atLayout.min.x), 10.0f) << "the move must show on screen";
+    const ScreenQuad read = QuadOf(price);
+    ASSERT_TRUE(read.visible);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(read.corners[k].x, atLayout.corners[k].x, 0.01f) << "corner " << k;
+        EXPECT_NEAR(read.corners[k].y, atLayout.corners[k].y, 0.01f) << "corner " << k;
+    }
+
+    // A hit test is the first read after a layout: it finds the label where that layout put it,
+    // and not where it was a few frames before.
+    eye.SetLocalPosition(vec3(3.0f, 0, -10));
+    world.Step(kFrame);
+    const ScreenQuad drawn = Price().ScreenRect(world.input.screenSize);
+    ASSERT_FALSE(drawn.Contains((laid.min + laid.max) * 0.5f));
+    EXPECT_EQ(world.UI().HitTest((drawn.min + drawn.max) * 0.5f), &price);
+    EXPECT_NE(world.UI().HitTest((laid.min + laid.max) * 0.5f), &price);
+
+    // Behind the camera the label is not on screen and catches nothing.
+    eye.SetLocalPosition(vec3(1, 0, 10));
+    world.Step(kFrame);
+    EXPECT_FALSE(QuadOf(price).visible);
+    EXPECT_EQ(world.UI().HitTest((drawn.min + drawn.max) * 0.5f), nullptr);
+}
