@@ -28,6 +28,7 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/data/WorldDump.h"
 #include "engine/data/WorldHash.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/store/StoreDigest.h"
 #include "game/core/Events.h"
@@ -174,7 +175,27 @@ int RunGame(const Options& given) {
         window.screenshotFile = options.screenshotFile;
         window.dataDir = options.dataDir;
         window.quiet = options.quiet;
-        window.beforeStep = [&] { router.BeforeStep(world); };
+        // Each follow camera, once it is there, is moved out along its offset (the scene is loaded
+        // by the loader scene, some frames in); the ones already moved are kept by handle.
+        std::vector<engine::Ref<engine::VirtualCamera>> movedOut;
+        long fastForward = static_cast<long>(options.fastForwardSeconds * 60.0 + 0.5);
+        window.beforeStep = [&] {
+            // Played as the headless run plays, before the first frame is drawn: the floor as it
+            // stands after that much play (a save keeps purchases, not the cars and queues).
+            for (; fastForward > 0 && !stopRequested.load(); --fastForward) {
+                router.BeforeStep(world);
+                world.Step(kFrameTime);
+            }
+            if (options.cameraDistance != 1.0f)
+                world.ForEachOfExactType(engine::TypeOf<engine::VirtualCamera>(), [&](engine::Component& c) {
+                    auto& camera = static_cast<engine::VirtualCamera&>(c);
+                    for (const auto& done : movedOut)
+                        if (done.Get() == &camera) return;
+                    camera.followOffset *= options.cameraDistance;
+                    movedOut.emplace_back(camera);
+                });
+            router.BeforeStep(world);
+        };
         window.stopRequested = [] { return stopRequested.load(); };
         if (options.reportStart)
             window.afterFirstFrame = [start = options.startTime] {

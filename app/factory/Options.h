@@ -20,6 +20,8 @@ struct Options {
     std::string inputFile;
     std::string dumpWorldFile;
     std::string screenshotFile;
+    double fastForwardSeconds = 0.0;  // window: this much is played first without drawing (pictures of later play)
+    float cameraDistance = 1.0f;  // window: the follow cameras stand this many times as far off (pictures of more of the hall)
     std::string audioLogFile;
     bool quiet = false;
     // Headless: check the world's invariants every simulated minute; a broken one ends the run.

@@ -56,6 +56,12 @@ int main(int argc, char** argv) {
     cli.add_option("--dump-world", options.dumpWorldFile, "Write every object and its fields at the end");
     cli.add_option("--audio-log", options.audioLogFile, "Headless: write every sound played as JSON lines");
     cli.add_option("--screenshot", options.screenshotFile, "Render --frames frames, write a PNG and exit");
+    cli.add_option("--fast-forward", options.fastForwardSeconds,
+                   "Window: play this many simulated seconds first without drawing them, as headless")
+        ->check(CLI::Range(0.0, 86400.0));
+    cli.add_option("--camera-distance", options.cameraDistance,
+                   "Window: the follow camera stands this many times as far off (0.5 to 4; pictures of more of the hall)")
+        ->check(CLI::Range(0.5f, 4.0f));
     cli.add_flag("--quiet", options.quiet, "Print nothing but errors");
     cli.add_flag("--check-invariants", options.checkInvariants,
                  "Headless: check the world's invariants every simulated minute (exit 3 when one breaks)");

@@ -315,6 +315,128 @@ TEST_F(UiPainterTest, WorldSpaceTextIsProjectedWhereTheCameraSeesIt) {
     EXPECT_TRUE(batch.Vertices().empty());
 }
 
+TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
+    const vec2 screen(1000.0f, 2000.0f);
+    const float margin = 10.0f;
+    const std::vector<UIRect> none;
+    const std::vector<UIRect> corner{UIRect{vec2(850, 1700), vec2(990, 1840)}};
+    const std::vector<UIRect> wide{UIRect{vec2(0, 15), vec2(1000, 1985)}};
+    struct Case {
+        const char* what;
+        vec2 min, max;
+        const std::vector<UIRect>* avoid;
+        bool shown;
+        vec2 shift;
+    };
+    const Case cases[] = {
+        {"inside, nothing in the way", vec2(100, 100), vec2(300, 160), &none, true, vec2(0)},
+        {"over the right edge", vec2(900, 500), vec2(1100, 560), &none, true, vec2(-110, 0)},
+        {"under the bottom edge", vec2(400, -20), vec2(600, 40), &none, true, vec2(0, 30)},
+        {"middle off the screen", vec2(950, 500), vec2(1150, 560), &none, false, vec2(0)},
+        {"wider than the screen", vec2(-100, 500), vec2(1100, 560), &none, false, vec2(0)},
+        // Under the button's lower edge: the nearest way out (the margin kept) is down.
+        {"under a button", vec2(820, 1690), vec2(980, 1730), &corner, true, vec2(0, -40)},
+        // Pushed in from the edge onto the button, then over it, the shortest way out.
+        {"edge then button", vec2(930, 1760), vec2(1030, 1790), &corner, true, vec2(-40, 90)},
+        // No way out that stays on the screen: a button across the whole width.
+        {"no room", vec2(400, 1000), vec2(600, 1040), &wide, false, vec2(0)},
+    };
+    for (const Case& c : cases) {
+        vec2 shift(-1.0f);
+        EXPECT_EQ(platform::LabelShift(c.min, c.max, screen, margin, *c.avoid, shift), c.shown) << c.what;
+        if (!c.shown) continue;
+        EXPECT_NEAR(shift.x, c.shift.x, 0.01f) << c.what;
+        EXPECT_NEAR(shift.y, c.shift.y, 0.01f) << c.what;
+        // Wherever it went, it is inside and clear of every button.
+        const vec2 a = c.min + shift;
+        const vec2 z = c.max + shift;
+        EXPECT_TRUE(a.x >= margin - 0.01f && a.y >= margin - 0.01f && z.x <= screen.x - margin + 0.01f &&
+                    z.y <= screen.y - margin + 0.01f)
+            << c.what;
+        for (const UIRect& b : *c.avoid)
+            EXPECT_TRUE(a.x >= b.max.x || z.x <= b.min.x || a.y >= b.max.y || z.y <= b.min.y) << c.what;
+    }
+}
+
+TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) {
+    engine::SceneObject& camObject = world.CreateObject("Camera");
+    camObject.SetPosition(vec3(0, 5, -10));
+    camObject.LookAt(vec3(0, 2, 0));
+    auto& cam = camObject.AddComponent<engine::Camera>();
+    cam.isMain = true;
+    // A heads-up button at the top right, as the vibration switch is.
+    engine::Canvas& hud = MakeCanvas();
+    auto& buttonRect = MakeRect(hud.Owner(), "Switch", vec2(0), vec2(160, 160));
+    buttonRect.anchorMin = buttonRect.anchorMax = vec2(1, 1);
+    buttonRect.anchoredPosition = vec2(-110, -250);
+    buttonRect.Owner().AddComponent<engine::Image>().color = vec4(0.2f, 0.4f, 0.9f, 1);
+    buttonRect.Owner().AddComponent<engine::Button>();
+    engine::SceneObject& labelRoot = world.CreateObject("Price");
+    labelRoot.SetLocalScale(vec3(0.01f));
+    auto& c = labelRoot.AddComponent<engine::Canvas>();
+    c.renderMode = engine::CanvasRenderMode::WorldSpace;
+    labelRoot.AddComponent<engine::RectTransform>().sizeDelta = vec2(200, 80);
+    auto& rt = MakeRect(labelRoot, "Back", vec2(0), vec2(200, 80));
+    rt.Owner().AddComponent<engine::Image>().color = vec4(1, 0.8f, 0.2f, 1);
+    const float aspect = kScreen.x / kScreen.y;
+    const engine::mat4 viewProjection = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+    // The label's quad among the batch's vertices: the ones that are not the button's.
+    const UIRect button{vec2(kScreen.x - 110 - 80, kScreen.y - 250 - 80), vec2(kScreen.x - 110 + 80, kScreen.y - 250 + 80)};
+    auto labelBounds = [&](vec2& lo, vec2& hi) {
+        lo = vec2(1e9f);
+        hi = vec2(-1e9f);
+        int n = 0;
+        for (const auto& v : batch.Vertices())
+            if (v.color.x > 0.9f) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+                ++n;
+            }
+        return n > 0;
+    };
+    struct Case {
+        const char* what;
+        vec2 nearScreen; // where the label's middle would be, in screen pixels
+        bool shown;
+    };
+    const Case cases[] = {
+        {"across the right edge", vec2(kScreen.x - 20.0f, 900.0f), true},
+        {"under the button", vec2(button.Center().x - 30.0f, button.Center().y - 20.0f), true},
+        {"far off the screen", vec2(kScreen.x + 400.0f, 900.0f), false},
+    };
+    for (const Case& k : cases) {
+        // Put the label where the camera shows it at that point, found by the camera's own mapping.
+        vec3 at(0.0f, 2.0f, 0.0f);
+        for (int i = 0; i < 20; ++i) {
+            const vec3 p = cam.WorldToScreenPoint(at, kScreen);
+            const float perX = cam.WorldToScreenPoint(at + vec3(0.01f, 0, 0), kScreen).x - p.x;
+            const float perY = cam.WorldToScreenPoint(at + vec3(0, 0.01f, 0), kScreen).y - p.y;
+            at.x += (k.nearScreen.x - p.x) * 0.01f / perX;
+            at.y += (k.nearScreen.y - p.y) * 0.01f / perY;
+        }
+        labelRoot.SetLocalPosition(at);
+        const vec3 expected = cam.WorldToScreenPoint(at, kScreen);
+        ASSERT_NEAR(expected.x, k.nearScreen.x, 3.0f) << k.what;
+        world.UI().UpdateLayout();
+        batch.Clear();
+        painter.Paint(world, kScreen, viewProjection, batch);
+        vec2 lo, hi;
+        const bool drawn = labelBounds(lo, hi);
+        EXPECT_EQ(drawn, k.shown) << k.what;
+        if (!drawn) {
+            EXPECT_EQ(painter.Stats().labelsHidden, 1u) << k.what;
+            continue;
+        }
+        EXPECT_GE(lo.x, 0.0f) << k.what;
+        EXPECT_LE(hi.x, kScreen.x) << k.what;
+        EXPECT_GE(lo.y, 0.0f) << k.what;
+        EXPECT_LE(hi.y, kScreen.y) << k.what;
+        EXPECT_TRUE(lo.x >= button.max.x || hi.x <= button.min.x || lo.y >= button.max.y || hi.y <= button.min.y)
+            << k.what << ": " << lo.x << "," << lo.y << " - " << hi.x << "," << hi.y;
+        EXPECT_EQ(painter.Stats().labelsMoved, 1u) << k.what;
+    }
+}
+
 TEST_F(UiPainterTest, BatchKeepsOneCommandUntilTheTextureOrClipChanges) {
     Batch2D b;
     Vertex2D v;

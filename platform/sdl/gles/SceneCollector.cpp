@@ -342,8 +342,11 @@ void SceneCollector::BuildLight(DrawList& out) {
         hi.x = lo.x + texel * kShadowMapTexels;
         hi.y = lo.y + texel * kShadowMapTexels;
     }
-    // Things behind the view, towards the light, still throw shadows into it.
-    light.viewProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 30.0f, -lo.z + 1.0f) * view;
+    // Things behind the view, towards the light, still throw shadows into it. The far side lies
+    // well past the floor too: the box is fitted to a few points of the view, and floor between
+    // them that fell past a tight far side counted as past the light's reach, unshadowed (the
+    // shadows of posts and legs then began some way off their feet).
+    light.viewProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 30.0f, -lo.z + 30.0f) * view;
 }
 
 void SceneCollector::Cull(DrawList& out) {

@@ -4,6 +4,7 @@
 #include "platform/sdl/gles/MeshData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace platform {
@@ -175,9 +176,18 @@ const char* const kDepthVertex = "#version 300 es\n"
 "layout(location = 13) in vec4 aExtra;\n"
 FACTORY_POSE_GLSL
 R"(uniform mat4 uLightViewProjection;
+// Half a texel of the map, in metres. Every caster is drawn that much larger on each side (each
+// vertex pushed away from the thing's origin along its own axes), so that a thing thinner than a
+// texel (a sign's post) still covers the texels along it: its shadow stays joined to its foot
+// instead of breaking up and leaving what it holds floating. (Pushing along the normals would
+// not do: a flat face only moves, it does not widen.)
+uniform float uCasterGrowth;
 void main() {
     float angle = JointAngle(aExtra.y, iPose);
     vec3 local = angle != 0.0 ? TurnAboutX(aPosition, angle, aExtra.zw) : aPosition;
+    vec3 axisLength = sqrt(vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
+                                dot(iModel2.xyz, iModel2.xyz)));
+    local += sign(local) * uCasterGrowth / max(axisLength, vec3(1e-6));
     gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(local, 1.0));
 }
 )";
@@ -353,6 +363,7 @@ bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
         !lineProgram_.Build("line", kLineVertex, kLineFragment, profile, error))
         return false;
     depthLightViewProjection_ = depthProgram_.Uniform("uLightViewProjection");
+    depthCasterGrowth_ = depthProgram_.Uniform("uCasterGrowth");
     particleViewProjection_ = particleProgram_.Uniform("uViewProjection");
     particleRight_ = particleProgram_.Uniform("uRight");
     particleUp_ = particleProgram_.Uniform("uUp");
@@ -400,14 +411,16 @@ bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
 }
 
 void SceneRenderer::InitShadowMap() {
-    // A depth texture compared in the sampler (GLES 3.0 and WebGL 2 filter such comparisons
-    // linearly, which makes each tap a 2 x 2 percentage-closer filter).
+    // A depth texture compared in the sampler, nearest texel only: a linear filter would make each
+    // tap a 2 x 2 percentage-closer comparison, but a software rasteriser fetches and compares the
+    // four texels one lane at a time, and over a whole screen of floor that costs more than the
+    // rest of the frame's shading (at this map size and the phone's view the edges look alike).
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -506,6 +519,11 @@ void SceneRenderer::DrawShadowMap(const DrawList& list, std::vector<GpuMesh*>& m
     glCullFace(GL_FRONT);
     depthProgram_.Use();
     glUniformMatrix4fv(depthLightViewProjection_, 1, GL_FALSE, &list.light.viewProjection[0][0]);
+    // The light's projection is orthographic: its x scale turns clip units into metres.
+    const engine::mat4& lvp = list.light.viewProjection;
+    const float xScale = std::sqrt(lvp[0][0] * lvp[0][0] + lvp[1][0] * lvp[1][0] + lvp[2][0] * lvp[2][0]);
+    const float texel = xScale > 1e-9f ? 2.0f / (xScale * static_cast<float>(kShadowMapSize)) : 0.0f;
+    glUniform1f(depthCasterGrowth_, 0.5f * texel);
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
         if (meshes_[kind].twoSided) continue; // floors and markings
         DrawInstances(meshes_[kind], list.opaque[kind]);

@@ -82,9 +82,9 @@ private:
         MeshUniforms u;
     };
     enum { kLit, kBanded, kPlain, kPlainBanded, kMeshPassCount };
-    // Filtered shadow lookups per pixel, each a 2 x 2 percentage-closer comparison. One: on a
-    // software rasteriser every lookup costs about as much as the rest of a pixel's work, and
-    // four would pass the frame budget (the 4-tap variant stays for faster renderers).
+    // Shadow lookups per pixel, each of the nearest texel. One: on a software rasteriser every
+    // lookup costs about as much as the rest of a pixel's work, and four would pass the frame
+    // budget (the 4-tap variant, a small percentage-closer filter, stays for faster renderers).
     static constexpr int kShadowTaps = 1;
 
     void UsePass(int which, const DrawList& list, const glm::ivec2& framebufferSize, bool outline);
@@ -113,6 +113,7 @@ private:
     GLuint lineVao_ = 0;
     GLuint lineVertices_ = 0;
     GLint depthLightViewProjection_ = -1;
+    GLint depthCasterGrowth_ = -1;
     GLint particleViewProjection_ = -1, particleRight_ = -1, particleUp_ = -1;
     GLint lineViewProjection_ = -1;
     SceneRenderStats stats_;

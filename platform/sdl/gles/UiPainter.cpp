@@ -65,7 +65,7 @@ bool UiMapping::Map(const vec2& local, vec2& screen) const {
     const vec4 clip = viewProjection * p;
     if (clip.w <= 1e-5f) return false;
     const vec2 ndc = vec2(clip) / clip.w;
-    screen = (ndc + vec2(1.0f)) * 0.5f * screenSize;
+    screen = (ndc + vec2(1.0f)) * 0.5f * screenSize + shift;
     return true;
 }
 
@@ -130,13 +130,69 @@ std::vector<vec2> FillPolygon(const UIRect& rect, int fillMethod, float amount, 
     return {r.min, vec2(r.min.x, r.max.y), r.max, vec2(r.max.x, r.min.y)};
 }
 
+bool LabelShift(const vec2& min, const vec2& max, const vec2& screenSize, float margin,
+                const std::vector<UIRect>& avoid, vec2& shift) {
+    shift = vec2(0.0f);
+    const vec2 centre = (min + max) * 0.5f;
+    if (centre.x < 0.0f || centre.y < 0.0f || centre.x > screenSize.x || centre.y > screenSize.y) return false;
+    const vec2 lo(margin);
+    const vec2 hi = screenSize - vec2(margin);
+    if (max.x - min.x > hi.x - lo.x || max.y - min.y > hi.y - lo.y) return false;
+    // Inside the screen first.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (min[axis] < lo[axis])
+            shift[axis] = lo[axis] - min[axis];
+        else if (max[axis] > hi[axis])
+            shift[axis] = hi[axis] - max[axis];
+    }
+    // Then off each button it covers, by the shortest of the four ways out that stays on the
+    // screen; a button reached on the way is looked at again, a few rounds at most.
+    for (int round = 0; round < 4; ++round) {
+        bool moved = false;
+        for (const UIRect& b : avoid) {
+            const vec2 a = min + shift;
+            const vec2 z = max + shift;
+            if (a.x >= b.max.x + margin || z.x <= b.min.x - margin || a.y >= b.max.y + margin ||
+                z.y <= b.min.y - margin)
+                continue;
+            const vec2 ways[4] = {vec2(b.min.x - margin - z.x, 0.0f), vec2(b.max.x + margin - a.x, 0.0f),
+                                  vec2(0.0f, b.min.y - margin - z.y), vec2(0.0f, b.max.y + margin - a.y)};
+            float best = 1e30f;
+            vec2 step(0.0f);
+            for (const vec2& w : ways) {
+                const vec2 na = a + w;
+                const vec2 nz = z + w;
+                const float length = std::fabs(w.x) + std::fabs(w.y);
+                if (na.x >= lo.x - 0.5f && na.y >= lo.y - 0.5f && nz.x <= hi.x + 0.5f && nz.y <= hi.y + 0.5f &&
+                    length < best) {
+                    best = length;
+                    step = w;
+                }
+            }
+            if (best >= 1e30f) return false;
+            shift += step;
+            moved = true;
+        }
+        if (!moved) return true;
+    }
+    // Still over a button after the rounds: crowded out.
+    return false;
+}
+
 void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& sceneViewProjection,
                       Batch2D& batch, bool hideJoysticks) {
     stats_ = {};
     const engine::UISystem& ui = world.UI();
     const float aspect = screenSize.y > 0.0f ? screenSize.x / screenSize.y : 1.0f;
     const vec2 pointer = engine::UISystem::WindowToScreen(world.input.pointer.position, screenSize);
-    for (const engine::UIElement& e : ui.Elements()) {
+    const std::vector<engine::UIElement>& elements = ui.Elements();
+    placed_.clear();
+    labels_.clear();
+    buttons_.clear();
+    // First where everything is this frame: the world-space canvases' rectangles on the screen
+    // and the screen-space buttons they must keep clear of.
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const engine::UIElement& e = elements[i];
         const engine::SceneObject* o = e.object.Get();
         const engine::Canvas* canvas = e.canvas.Get();
         if (!o || !canvas || !o->ActiveInHierarchy() || !canvas->IsActiveAndEnabled() ||
@@ -153,34 +209,84 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
 
         // Placed afresh rather than from the layout made at the start of the frame: tweens and
         // the camera moved things since, and the picture must show where they are now.
+        Placed p;
+        p.element = i;
         const engine::Canvas* root = nullptr;
-        UiMapping map;
-        map.matrix = engine::PlacementMatrix(*o, screenSize, &root);
+        p.map.matrix = engine::PlacementMatrix(*o, screenSize, &root);
         if (!root) continue;
-        map.worldSpace = !root->IsScreenSpace();
-        map.screenSize = screenSize;
-        map.viewProjection = sceneViewProjection;
-        if (map.worldSpace)
+        p.map.worldSpace = !root->IsScreenSpace();
+        p.map.screenSize = screenSize;
+        p.map.viewProjection = sceneViewProjection;
+        if (p.map.worldSpace)
             if (const engine::Camera* cam = root->worldCamera.Get())
-                map.viewProjection = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
-        const UIRect rect = engine::FrameOf(*o, screenSize);
+                p.map.viewProjection = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+        p.rect = engine::FrameOf(*o, screenSize);
         vec2 probe;
-        if (!map.Map(rect.Center(), probe)) {
+        if (!p.map.Map(p.rect.Center(), probe)) {
             ++stats_.skipped;
             continue;
         }
-        batch.SetClip(e.clipped, e.clipMin, e.clipMax);
-        if (drawImage) {
-            const auto* button = o->GetComponentInParent<engine::Button>();
-            const bool isButton = button && &button->Owner() == o;
+        const auto* button = drawImage ? o->GetComponent<engine::Button>() : nullptr;
+        if (p.map.worldSpace) {
+            auto box = std::find_if(labels_.begin(), labels_.end(),
+                                    [root](const LabelBox& b) { return b.root == root; });
+            if (box == labels_.end()) {
+                labels_.push_back(LabelBox{});
+                box = labels_.end() - 1;
+                box->root = root;
+            }
+            for (const vec2& corner : {p.rect.min, p.rect.max, vec2(p.rect.min.x, p.rect.max.y),
+                                       vec2(p.rect.max.x, p.rect.min.y)}) {
+                vec2 at;
+                if (!p.map.Map(corner, at)) continue;
+                box->min = glm::min(box->min, at);
+                box->max = glm::max(box->max, at);
+            }
+            if (button) box->interactive = true;
+            p.label = static_cast<int>(box - labels_.begin());
+        } else if (button && e.quad.visible) {
+            // The heads-up buttons; a full-screen panel's buttons hide the scene anyway.
+            const vec2 size = e.quad.max - e.quad.min;
+            if (size.x * size.y < 0.125f * screenSize.x * screenSize.y) buttons_.push_back(UIRect{e.quad.min, e.quad.max});
+        }
+        placed_.push_back(p);
+    }
+    // A label is kept a little off the edges, in proportion to the screen.
+    const float margin = 0.012f * std::min(screenSize.x, screenSize.y);
+    for (LabelBox& box : labels_) {
+        // Canvases with buttons stay where the pointer's hit test finds them.
+        if (box.interactive || box.min.x > box.max.x) continue;
+        box.hidden = !LabelShift(box.min, box.max, screenSize, margin, buttons_, box.shift);
+        if (box.hidden)
+            ++stats_.labelsHidden;
+        else if (box.shift != vec2(0.0f))
+            ++stats_.labelsMoved;
+    }
+
+    for (Placed& p : placed_) {
+        const engine::UIElement& e = elements[p.element];
+        vec2 shift(0.0f);
+        if (p.label >= 0) {
+            const LabelBox& box = labels_[static_cast<std::size_t>(p.label)];
+            if (box.hidden) continue;
+            shift = box.shift;
+        }
+        p.map.shift = shift;
+        batch.SetClip(e.clipped, e.clipMin + shift, e.clipMax + shift);
+        const engine::SceneObject& o = *e.object.Get();
+        const auto* image = o.GetComponent<engine::Image>();
+        const auto* text = o.GetComponent<engine::Text>();
+        if (image && image->IsEnabled()) {
+            const auto* button = o.GetComponentInParent<engine::Button>();
+            const bool isButton = button && &button->Owner() == &o;
             vec4 tint(1.0f);
             if (isButton && !button->CanBeClicked())
                 tint = kDisabledTint;
             else if (isButton && world.input.pointer.down && e.quad.Contains(pointer))
                 tint = kPressedTint;
-            PaintImage(*image, tint, rect, map, isButton, batch);
+            PaintImage(*image, tint, p.rect, p.map, isButton, batch);
         }
-        if (drawText) PaintText(*text, rect, map, batch);
+        if (text && text->IsEnabled() && !text->text.empty()) PaintText(*text, p.rect, p.map, batch);
     }
     batch.SetClip(false);
 }

@@ -15,6 +15,7 @@ class World;
 class Image;
 class Text;
 class Sprite;
+class Canvas;
 } // namespace engine
 
 namespace platform {
@@ -39,6 +40,9 @@ struct UiMapping {
     bool worldSpace = false;
     engine::mat4 viewProjection{1.0f};
     engine::vec2 screenSize{1.0f};
+    // Pixels a world-space label is moved by on the screen, to keep it inside the screen and off
+    // the interface's buttons (see LabelShift).
+    engine::vec2 shift{0.0f};
 
     // False when the point lies behind the camera.
     bool Map(const engine::vec2& local, engine::vec2& screen) const;
@@ -51,7 +55,17 @@ struct UiPaintStats {
     std::size_t texts = 0;
     std::size_t glyphs = 0;
     std::size_t skipped = 0; // behind the camera, or gone
+    std::size_t labelsMoved = 0;  // world-space labels moved inside the screen or off a button
+    std::size_t labelsHidden = 0; // world-space labels left out: mostly off the screen, or no room
 };
+
+// The screen rectangle a world-space label takes (pixels, y up), and where to move it so that it
+// lies whole inside the screen (less `margin`) and over none of `avoid` (the interface's buttons,
+// drawn over every world-space canvas). A label whose middle is off the screen belongs to
+// something out of view and is hidden rather than pinned to the edge; so is one with no room.
+// Answers false to hide it; `shift` receives the move.
+bool LabelShift(const engine::vec2& min, const engine::vec2& max, const engine::vec2& screenSize, float margin,
+                const std::vector<engine::UIRect>& avoid, engine::vec2& shift);
 
 // Draws the game's user interface as a phone game shows it: the engine's laid-out elements in
 // their order (world-space canvases first, then screen-space by sort order), images as flat
@@ -92,8 +106,28 @@ private:
     void PaintGlyphs(Font& font, const TextBlock& block, const UiMapping& map, const engine::vec2& offset,
                      const engine::vec4& color, float threshold, Batch2D& batch);
 
+    // One element the frame draws, placed afresh, and the world-space canvas it is under.
+    struct Placed {
+        std::size_t element = 0;
+        UiMapping map;
+        engine::UIRect rect;
+        int label = -1; // its world-space canvas in labels_, or -1 on a screen-space one
+    };
+    // A world-space canvas's screen rectangle this frame, and its move (see LabelShift).
+    struct LabelBox {
+        const engine::Canvas* root = nullptr;
+        engine::vec2 min{1e30f};
+        engine::vec2 max{-1e30f};
+        bool interactive = false; // has a button: left where the pointer finds it
+        bool hidden = false;
+        engine::vec2 shift{0.0f};
+    };
+
     FontLibrary& fonts_;
     TextureSource& textures_;
+    std::vector<Placed> placed_;
+    std::vector<LabelBox> labels_;
+    std::vector<engine::UIRect> buttons_;
     TextBlock block_;
     UiPaintStats stats_;
 };
