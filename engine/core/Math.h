@@ -6,6 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 using glm::mat4;
@@ -18,6 +21,14 @@ using Color = glm::vec4;  // r, g, b, a in 0..1
 
 constexpr float kDegToRad = 0.017453292519943295f;
 constexpr float kRadToDeg = 57.29577951308232f;
+
+// A float's bits, for comparing values bit for bit and hashing them. A memcpy rather than
+// std::bit_cast, which the browser toolchain's standard library does not have yet.
+inline std::uint32_t FloatBits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 constexpr float kEpsilon = 1e-5f;
 
 inline const quat kIdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -1,5 +1,7 @@
 #include "engine/data/WorldHash.h"
 
+#include "engine/core/Math.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,10 +52,7 @@ public:
             }
         }
         if (std::isnan(f)) f = std::numeric_limits<float>::quiet_NaN();
-        // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        U32(bits);
+        U32(FloatBits(f));
     }
     std::uint64_t Value() const { return h_; }
 

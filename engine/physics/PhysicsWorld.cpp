@@ -7,7 +7,6 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -230,7 +229,7 @@ namespace {
 template <int N> std::uint32_t BitsApart(const glm::vec<N, float>& a, const glm::vec<N, float>& b) {
     std::uint32_t apart = 0;
     for (int i = 0; i < N; ++i)
-        apart |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+        apart |= FloatBits(a[i]) ^ FloatBits(b[i]);
     return apart;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/store/MemoryStore.h"
 
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,17 +13,6 @@ static_assert(std::variant_size_v<store_detail::Value> == 4 &&
 
 namespace store_detail {
 
-namespace {
-
-// The float's bits (std::bit_cast's job; the browser toolchain's library does not have it yet).
-std::uint32_t Bits(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-} // namespace
-
 bool AssignInt(Value& slot, int value) {
     if (const int* current = std::get_if<int>(&slot); current && *current == value) {
         return false;
@@ -32,7 +23,7 @@ bool AssignInt(Value& slot, int value) {
 
 bool AssignFloat(Value& slot, float value) {
     if (const float* current = std::get_if<float>(&slot);
-        current && Bits(*current) == Bits(value)) {
+        current && FloatBits(*current) == FloatBits(value)) {
         return false;
     }
     slot = value;

@@ -1,5 +1,7 @@
 #include "engine/store/StoreDigest.h"
 
+#include "engine/core/Math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,10 +43,7 @@ void Add(Fnv& fnv, const std::string& key, const store_detail::Value& value) {
     } else if (const float* f = std::get_if<float>(&value)) {
         float v = *f;
         if (std::isnan(v)) v = std::numeric_limits<float>::quiet_NaN();
-        // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        fnv.Number(bits);
+        fnv.Number(FloatBits(v));
     } else if (const std::string* s = std::get_if<std::string>(&value)) {
         fnv.Text(*s);
     }
