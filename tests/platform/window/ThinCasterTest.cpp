@@ -25,18 +25,8 @@ TEST(ThinCasterTest, AThinPostsShadowRunsUnbrokenFromItsFoot) {
     engine::RegisterEngineTypes();
     engine::World world;
     world.log.enabled = false;
-    engine::SceneObject& camObject = world.CreateObject("Camera");
-    camObject.SetPosition(vec3(0, 9, -7));
-    camObject.LookAt(vec3(0, 0, 0));
-    auto& cam = camObject.AddComponent<engine::Camera>();
-    cam.isMain = true;
-    auto grey = std::make_shared<engine::Material>();
-    grey->color = Hex("#d0d0d0");
-    engine::SceneObject& floor = world.CreateObject("Floor");
-    floor.SetLocalScale(vec3(3.0f, 1.0f, 3.0f));
-    auto& f = floor.AddComponent<engine::MeshRenderer>();
-    f.mesh = engine::MeshKind::Plane;
-    f.materials.push_back(grey);
+    engine::Camera& cam = AddMainCamera(world, vec3(0, 9, -7));
+    const auto grey = AddGreyFloor(world);
     // A post 1.5 cm thick and 1.6 m tall, a board on top (as the hall's signs are built).
     constexpr float kHeight = 1.6f;
     engine::SceneObject& post = world.CreateObject("Post");

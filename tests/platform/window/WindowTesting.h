@@ -5,6 +5,9 @@
 #include "engine/data/EngineTypes.h"
 #include "engine/data/LoadError.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "support/TempDir.h"
 
@@ -146,6 +149,28 @@ inline engine::Color Hex(const char* hex) {
     auto nibble = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
     auto byte = [&](int i) { return static_cast<float>(nibble(hex[i]) * 16 + nibble(hex[i + 1])) / 255.0f; };
     return engine::Color(byte(1), byte(3), byte(5), 1.0f);
+}
+
+// The main camera of a small test hall: at `position`, looking at the middle of the floor.
+inline engine::Camera& AddMainCamera(engine::World& world, const engine::vec3& position) {
+    engine::SceneObject& object = world.CreateObject("Camera");
+    object.SetPosition(position);
+    object.LookAt(engine::vec3(0, 0, 0));
+    auto& camera = object.AddComponent<engine::Camera>();
+    camera.isMain = true;
+    return camera;
+}
+
+// A light grey floor 30 m square around the origin; returns its material for the casters on it.
+inline std::shared_ptr<engine::Material> AddGreyFloor(engine::World& world) {
+    auto grey = std::make_shared<engine::Material>();
+    grey->color = Hex("#d0d0d0");
+    engine::SceneObject& floor = world.CreateObject("Floor");
+    floor.SetLocalScale(engine::vec3(3.0f, 1.0f, 3.0f));
+    auto& renderer = floor.AddComponent<engine::MeshRenderer>();
+    renderer.mesh = engine::MeshKind::Plane;
+    renderer.materials.push_back(grey);
+    return grey;
 }
 
 } // namespace window_testing
