@@ -321,6 +321,8 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
     const std::vector<UIRect> none;
     const std::vector<UIRect> corner{UIRect{vec2(850, 1700), vec2(990, 1840)}};
     const std::vector<UIRect> wide{UIRect{vec2(0, 15), vec2(1000, 1985)}};
+    // The top bar: the money pill at the left and the level text beside it.
+    const std::vector<UIRect> topBar{UIRect{vec2(20, 1880), vec2(300, 1970)}, UIRect{vec2(400, 1890), vec2(600, 1960)}};
     struct Case {
         const char* what;
         vec2 min, max;
@@ -338,6 +340,9 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
         {"under a button", vec2(820, 1690), vec2(980, 1730), &corner, true, vec2(0, -40)},
         // Pushed in from the edge onto the button, then over it, the shortest way out.
         {"edge then button", vec2(930, 1760), vec2(1030, 1790), &corner, true, vec2(-40, 90)},
+        // Pushed in from the top onto the pill's right end; right off the pill is shortest, which
+        // puts it under the level text, and down from that clears both.
+        {"under the top bar", vec2(250, 1950), vec2(450, 2010), &topBar, true, vec2(60, -130)},
         // No way out that stays on the screen: a button across the whole width.
         {"no room", vec2(400, 1000), vec2(600, 1040), &wide, false, vec2(0)},
     };
@@ -358,7 +363,7 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
     }
 }
 
-TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) {
+TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheHud) {
     engine::SceneObject& camObject = world.CreateObject("Camera");
     camObject.SetPosition(vec3(0, 5, -10));
     camObject.LookAt(vec3(0, 2, 0));
@@ -371,6 +376,20 @@ TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) 
     buttonRect.anchoredPosition = vec2(-110, -250);
     buttonRect.Owner().AddComponent<engine::Image>().color = vec4(0.2f, 0.4f, 0.9f, 1);
     buttonRect.Owner().AddComponent<engine::Button>();
+    // The top bar: the money pill (a plain image, no button) and the level text beside it.
+    auto& pillRect = MakeRect(hud.Owner(), "Money", vec2(150, -80), vec2(240, 90));
+    pillRect.anchorMin = pillRect.anchorMax = vec2(0, 1);
+    pillRect.Owner().AddComponent<engine::Image>().color = vec4(0.1f, 0.1f, 0.1f, 0.8f);
+    auto& levelRect = MakeRect(hud.Owner(), "Level", vec2(0, -80), vec2(200, 70));
+    levelRect.anchorMin = levelRect.anchorMax = vec2(0.5f, 1);
+    auto& level = levelRect.Owner().AddComponent<engine::Text>();
+    level.text = "Level 3";
+    level.fontSize = 40.0f;
+    level.color = vec4(0.5f, 0.5f, 0.5f, 1);
+    // A see-through touch area shows nothing, so labels need not keep clear of it.
+    auto& touchRect = MakeRect(hud.Owner(), "Touch", vec2(0, 700), vec2(400, 400));
+    touchRect.anchorMin = touchRect.anchorMax = vec2(0.5f, 0);
+    touchRect.Owner().AddComponent<engine::Image>().color = vec4(1, 1, 1, 0);
     engine::SceneObject& labelRoot = world.CreateObject("Price");
     labelRoot.SetLocalScale(vec3(0.01f));
     auto& c = labelRoot.AddComponent<engine::Canvas>();
@@ -382,6 +401,9 @@ TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) 
     const engine::mat4 viewProjection = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
     // The label's quad among the batch's vertices: the ones that are not the button's.
     const UIRect button{vec2(kScreen.x - 110 - 80, kScreen.y - 250 - 80), vec2(kScreen.x - 110 + 80, kScreen.y - 250 + 80)};
+    const UIRect pill{vec2(30, kScreen.y - 125), vec2(270, kScreen.y - 35)};
+    const UIRect levelText{vec2(kScreen.x * 0.5f - 100, kScreen.y - 115), vec2(kScreen.x * 0.5f + 100, kScreen.y - 45)};
+    const UIRect hudPieces[] = {button, pill, levelText};
     auto labelBounds = [&](vec2& lo, vec2& hi) {
         lo = vec2(1e9f);
         hi = vec2(-1e9f);
@@ -398,11 +420,15 @@ TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) 
         const char* what;
         vec2 nearScreen; // where the label's middle would be, in screen pixels
         bool shown;
+        bool moved;
     };
     const Case cases[] = {
-        {"across the right edge", vec2(kScreen.x - 20.0f, 900.0f), true},
-        {"under the button", vec2(button.Center().x - 30.0f, button.Center().y - 20.0f), true},
-        {"far off the screen", vec2(kScreen.x + 400.0f, 900.0f), false},
+        {"across the right edge", vec2(kScreen.x - 20.0f, 900.0f), true, true},
+        {"under the button", vec2(button.Center().x - 30.0f, button.Center().y - 20.0f), true, true},
+        {"under the money pill", vec2(pill.Center().x + 20.0f, pill.Center().y), true, true},
+        {"under the level text", vec2(levelText.Center().x, levelText.Center().y - 10.0f), true, true},
+        {"over the see-through area", vec2(kScreen.x * 0.5f, 700.0f), true, false},
+        {"far off the screen", vec2(kScreen.x + 400.0f, 900.0f), false, false},
     };
     for (const Case& k : cases) {
         // Put the label where the camera shows it at that point, found by the camera's own mapping.
@@ -431,9 +457,10 @@ TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheButtons) 
         EXPECT_LE(hi.x, kScreen.x) << k.what;
         EXPECT_GE(lo.y, 0.0f) << k.what;
         EXPECT_LE(hi.y, kScreen.y) << k.what;
-        EXPECT_TRUE(lo.x >= button.max.x || hi.x <= button.min.x || lo.y >= button.max.y || hi.y <= button.min.y)
-            << k.what << ": " << lo.x << "," << lo.y << " - " << hi.x << "," << hi.y;
-        EXPECT_EQ(painter.Stats().labelsMoved, 1u) << k.what;
+        for (const UIRect& b : hudPieces)
+            EXPECT_TRUE(lo.x >= b.max.x || hi.x <= b.min.x || lo.y >= b.max.y || hi.y <= b.min.y)
+                << k.what << ": " << lo.x << "," << lo.y << " - " << hi.x << "," << hi.y;
+        EXPECT_EQ(painter.Stats().labelsMoved, k.moved ? 1u : 0u) << k.what;
     }
 }
 

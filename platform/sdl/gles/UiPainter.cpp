@@ -130,6 +130,31 @@ std::vector<vec2> FillPolygon(const UIRect& rect, int fillMethod, float amount, 
     return {r.min, vec2(r.min.x, r.max.y), r.max, vec2(r.max.x, r.min.y)};
 }
 
+namespace {
+
+// How opaque an image draws, before any button tint.
+float ShownAlpha(const engine::Image& image) {
+    float alpha = image.color.w;
+    if (image.sprite && !image.sprite->IsPicture()) alpha *= image.sprite->color.w;
+    return alpha;
+}
+
+// A piece of the display inside one already kept (a pill's text, a button's icon) adds nothing;
+// one that holds kept ones replaces them. Fewer rectangles keep the label's way out short.
+void AddObstacle(std::vector<UIRect>& obstacles, const UIRect& r) {
+    const auto inside = [](const UIRect& a, const UIRect& b) {
+        return a.min.x >= b.min.x && a.min.y >= b.min.y && a.max.x <= b.max.x && a.max.y <= b.max.y;
+    };
+    for (const UIRect& o : obstacles)
+        if (inside(r, o)) return;
+    obstacles.erase(std::remove_if(obstacles.begin(), obstacles.end(),
+                                   [&](const UIRect& o) { return inside(o, r); }),
+                    obstacles.end());
+    obstacles.push_back(r);
+}
+
+} // namespace
+
 bool LabelShift(const vec2& min, const vec2& max, const vec2& screenSize, float margin,
                 const std::vector<UIRect>& avoid, vec2& shift) {
     shift = vec2(0.0f);
@@ -188,9 +213,9 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
     const std::vector<engine::UIElement>& elements = ui.Elements();
     placed_.clear();
     labels_.clear();
-    buttons_.clear();
+    hud_.clear();
     // First where everything is this frame: the world-space canvases' rectangles on the screen
-    // and the screen-space buttons they must keep clear of.
+    // and the screen-space pieces they must keep clear of.
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const engine::UIElement& e = elements[i];
         const engine::SceneObject* o = e.object.Get();
@@ -244,10 +269,15 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
             }
             if (button) box->interactive = true;
             p.label = static_cast<int>(box - labels_.begin());
-        } else if (button && e.quad.visible) {
-            // The heads-up buttons; a full-screen panel's buttons hide the scene anyway.
+        } else if (e.quad.visible) {
+            // Whatever the heads-up display draws over the scene (buttons, the money pill, the
+            // level text, the top bar) is kept clear, taken from what it shows rather than from
+            // names. A see-through touch area shows nothing, and a full-screen panel hides the
+            // scene anyway, so neither counts.
             const vec2 size = e.quad.max - e.quad.min;
-            if (size.x * size.y < 0.125f * screenSize.x * screenSize.y) buttons_.push_back(UIRect{e.quad.min, e.quad.max});
+            const bool shows = (drawImage && ShownAlpha(*image) > 0.002f) || (drawText && text->color.w > 0.002f);
+            if (shows && size.x > 0.0f && size.y > 0.0f && size.x * size.y < 0.125f * screenSize.x * screenSize.y)
+                AddObstacle(hud_, UIRect{e.quad.min, e.quad.max});
         }
         placed_.push_back(p);
     }
@@ -256,7 +286,7 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
     for (LabelBox& box : labels_) {
         // Canvases with buttons stay where the pointer's hit test finds them.
         if (box.interactive || box.min.x > box.max.x) continue;
-        box.hidden = !LabelShift(box.min, box.max, screenSize, margin, buttons_, box.shift);
+        box.hidden = !LabelShift(box.min, box.max, screenSize, margin, hud_, box.shift);
         if (box.hidden)
             ++stats_.labelsHidden;
         else if (box.shift != vec2(0.0f))

@@ -41,7 +41,7 @@ struct UiMapping {
     engine::mat4 viewProjection{1.0f};
     engine::vec2 screenSize{1.0f};
     // Pixels a world-space label is moved by on the screen, to keep it inside the screen and off
-    // the interface's buttons (see LabelShift).
+    // the heads-up display (see LabelShift).
     engine::vec2 shift{0.0f};
 
     // False when the point lies behind the camera.
@@ -55,13 +55,13 @@ struct UiPaintStats {
     std::size_t texts = 0;
     std::size_t glyphs = 0;
     std::size_t skipped = 0; // behind the camera, or gone
-    std::size_t labelsMoved = 0;  // world-space labels moved inside the screen or off a button
+    std::size_t labelsMoved = 0;  // world-space labels moved inside the screen or off the HUD
     std::size_t labelsHidden = 0; // world-space labels left out: mostly off the screen, or no room
 };
 
 // The screen rectangle a world-space label takes (pixels, y up), and where to move it so that it
-// lies whole inside the screen (less `margin`) and over none of `avoid` (the interface's buttons,
-// drawn over every world-space canvas). A label whose middle is off the screen belongs to
+// lies whole inside the screen (less `margin`) and over none of `avoid` (the heads-up display's
+// pieces: buttons, the money pill, the top bar's texts, all drawn over every world-space canvas). A label whose middle is off the screen belongs to
 // something out of view and is hidden rather than pinned to the edge; so is one with no room.
 // Answers false to hide it; `shift` receives the move.
 bool LabelShift(const engine::vec2& min, const engine::vec2& max, const engine::vec2& screenSize, float margin,
@@ -127,7 +127,7 @@ private:
     TextureSource& textures_;
     std::vector<Placed> placed_;
     std::vector<LabelBox> labels_;
-    std::vector<engine::UIRect> buttons_;
+    std::vector<engine::UIRect> hud_; // screen rectangles of the heads-up display's drawn pieces
     TextBlock block_;
     UiPaintStats stats_;
 };
