@@ -46,10 +46,7 @@ TEST_P(BeltBandsTest, MovingTheTextureOffsetMovesTheBands) {
     r.materials.push_back(material);
 
     platform::DesktopApp app(world);
-    platform::DesktopAppOptions o;
-    o.window.quiet = true;
-    o.lockstep = true;
-    o.audio = false;
+    platform::DesktopAppOptions o = TestWindowOptions();
     o.shadows = GetParam();
     ASSERT_TRUE(app.Open(o, error)) << error;
     testing_support::TempDir dir;

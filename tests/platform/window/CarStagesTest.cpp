@@ -94,12 +94,9 @@ TEST_P(CarStagesTest, EveryStageChangesThePictureOfTheCar) {
     }
 
     platform::DesktopApp app(world);
-    platform::DesktopAppOptions options;
+    platform::DesktopAppOptions options = TestWindowOptions();
     options.window.width = kWidth;
     options.window.height = kHeight;
-    options.window.quiet = true;
-    options.lockstep = true;
-    options.audio = false;
     options.shadows = platform::ShadowMode::Always;
     std::string error;
     ASSERT_TRUE(app.Open(options, error)) << error;

@@ -35,10 +35,7 @@ TEST(InstancingTest, AThousandBoxesAndTwoHundredBallsTakeAHandfulOfDrawCalls) {
         r.materials.push_back(i % 2 ? red : blue);
     }
     platform::DesktopApp app(world);
-    platform::DesktopAppOptions o;
-    o.window.quiet = true;
-    o.lockstep = true;
-    o.audio = false;
+    platform::DesktopAppOptions o = TestWindowOptions();
     std::string error;
     ASSERT_TRUE(app.Open(o, error)) << error;
     app.RunFrame();

@@ -30,10 +30,7 @@ TEST(ShadowMapReuseTest, AStillHallKeepsItsMapAndAMovedCasterRedrawsIt) {
     box.AddComponent<engine::MeshRenderer>().materials.push_back(grey);
 
     platform::DesktopApp app(world);
-    platform::DesktopAppOptions o;
-    o.window.quiet = true;
-    o.lockstep = true;
-    o.audio = false;
+    platform::DesktopAppOptions o = TestWindowOptions();
     o.shadows = platform::ShadowMode::Always;
     std::string error;
     ASSERT_TRUE(app.Open(o, error)) << error;

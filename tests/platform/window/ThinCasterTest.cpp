@@ -39,10 +39,7 @@ TEST(ThinCasterTest, AThinPostsShadowRunsUnbrokenFromItsFoot) {
     board.AddComponent<engine::MeshRenderer>().materials.push_back(grey);
 
     platform::DesktopApp app(world);
-    platform::DesktopAppOptions o;
-    o.window.quiet = true;
-    o.lockstep = true;
-    o.audio = false;
+    platform::DesktopAppOptions o = TestWindowOptions();
     o.shadows = platform::ShadowMode::Always;
     std::string error;
     ASSERT_TRUE(app.Open(o, error)) << error;

@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Sprite.h"
+#include "platform/sdl/DesktopApp.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -149,6 +150,15 @@ inline engine::Color Hex(const char* hex) {
     auto nibble = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
     auto byte = [&](int i) { return static_cast<float>(nibble(hex[i]) * 16 + nibble(hex[i + 1])) / 255.0f; };
     return engine::Color(byte(1), byte(3), byte(5), 1.0f);
+}
+
+// A window for a test: no terminal chatter, one fixed step a frame, no sound device.
+inline platform::DesktopAppOptions TestWindowOptions() {
+    platform::DesktopAppOptions options;
+    options.window.quiet = true;
+    options.lockstep = true;
+    options.audio = false;
+    return options;
 }
 
 // The main camera of a small test hall: at `position`, looking at the middle of the floor.
