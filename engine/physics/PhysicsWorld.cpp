@@ -116,11 +116,13 @@ void PhysicsWorld::Add(Collider& c) {
         bounds_.emplace_back();
         shapes_.emplace_back();
         inputs_.emplace_back();
+        near_.emplace_back();
     }
     Proxy& p = proxies_[static_cast<std::size_t>(slot)];
     p = Proxy{};
     bounds_[static_cast<std::size_t>(slot)] = Bounds{};
     inputs_[static_cast<std::size_t>(slot)].state = 0;
+    near_[static_cast<std::size_t>(slot)] = Near{};
     p.collider = &c;
     p.id = nextId_++;
     c.proxy_ = slot;
@@ -421,6 +423,40 @@ void PhysicsWorld::Step(float) {
     }
 }
 
+bool PhysicsWorld::NearHeld(const Near& near) const {
+    return near.lookedAt != 0 && near.lookedAt + 1 == lookCount_ && near.staticBuilds == staticBuilds_;
+}
+
+template <class Fn>
+void PhysicsWorld::LookNear(int self, const Bounds& b, const CellGrid& grid, const std::vector<PackedShape>& shapes,
+                            Fn&& fn) {
+    const Proxy& p = proxies_[static_cast<std::size_t>(self)];
+    Near& near = near_[static_cast<std::size_t>(self)];
+    const auto from = static_cast<std::uint32_t>(nearNow_.size());
+    if (NearHeld(near) && near.trigger == p.trigger && b.min.x >= near.min.x && b.min.z >= near.min.y && b.max.x <= near.max.x &&
+        b.max.z <= near.max.y) {
+        nearNow_.insert(nearNow_.end(), lastNear_.begin() + near.from, lastNear_.begin() + near.to);
+    } else {
+        const float margin = kNearMargin * cellSize_;
+        const vec3 min = b.min - vec3(margin, 0.0f, margin);
+        const vec3 max = b.max + vec3(margin, 0.0f, margin);
+        ForEachCandidate(grid, shapes, min, max, false, [&](const CellGrid::Entry& e) { nearNow_.push_back(e); });
+        near.min = vec2(min.x, min.z);
+        near.max = vec2(max.x, max.z);
+        near.staticBuilds = staticBuilds_;
+        near.trigger = p.trigger;
+    }
+    near.from = from;
+    near.to = static_cast<std::uint32_t>(nearNow_.size());
+    near.lookedAt = lookCount_;
+    // The same test as a look in the grid itself makes of each entry it meets.
+    for (std::uint32_t k = from; k < near.to; ++k) {
+        const CellGrid::Entry& e = nearNow_[k];
+        if (b.min.x > e.max.x || e.min.x > b.max.x || b.min.z > e.max.y || e.min.y > b.max.z) continue;
+        fn(e);
+    }
+}
+
 void PhysicsWorld::FindPairs() {
     BuildStaticGrids();
     // Moving triggers are re-read and filed first, since moving solids look for them; each
@@ -453,6 +489,7 @@ void PhysicsWorld::FindPairs() {
     staticBuildsSeen_ = staticBuilds_;
     movingBuildsSeen_ = movingBuilds_;
     looked_.clear();
+    nearNow_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
         if (i + 12 < fetchTo) {
@@ -461,6 +498,7 @@ void PhysicsWorld::FindPairs() {
             Prefetch(&bounds_[at]);
             Prefetch(&shapes_[at]);
             Prefetch(&inputs_[at]);
+            Prefetch(&near_[at]);
         }
         if (i + 6 < fetchTo) {
             const Collider* ahead = proxies_[static_cast<std::size_t>(moving_[i + 6])].collider;
@@ -472,26 +510,33 @@ void PhysicsWorld::FindPairs() {
         }
         // And the parts of the grids the bodies a few turns ahead will read, by the bounds of
         // their last step (they move little): the grids outgrow the nearest caches long before
-        // the bodies' own data does.
+        // the bodies' own data does. A body whose static colliders near it are at hand in its
+        // Near reads the shapes of those instead of the static grid.
         if (i + 16 < fetchTo) {
             const auto at = static_cast<std::size_t>(moving_[i + 16]);
             const Bounds& q = bounds_[at];
+            const bool near = NearHeld(near_[at]);
             if (proxies_[at].trigger) {
-                staticSolids_.PrefetchBounds(q.min, q.max);
+                if (!near) staticSolids_.PrefetchBounds(q.min, q.max);
             } else {
-                staticTriggers_.PrefetchBounds(q.min, q.max);
+                if (!near) staticTriggers_.PrefetchBounds(q.min, q.max);
                 movingTriggers_.PrefetchBounds(q.min, q.max);
             }
         }
         if (i + 8 < fetchTo) {
             const auto at = static_cast<std::size_t>(moving_[i + 8]);
             const Bounds& q = bounds_[at];
-            if (proxies_[at].trigger) {
-                staticSolids_.PrefetchRuns(q.min, q.max, staticSolidShapes_.data(), sizeof(PackedShape));
+            const Near& near = near_[at];
+            const bool trigger = proxies_[at].trigger;
+            const std::vector<PackedShape>& statics = trigger ? staticSolidShapes_ : staticTriggerShapes_;
+            if (NearHeld(near)) {
+                for (std::uint32_t k = near.from; k < near.to && k < near.from + 8; ++k)
+                    Prefetch(&statics[lastNear_[k].at]);
             } else {
-                staticTriggers_.PrefetchRuns(q.min, q.max, staticTriggerShapes_.data(), sizeof(PackedShape));
-                movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(PackedShape));
+                (trigger ? staticSolids_ : staticTriggers_).PrefetchRuns(q.min, q.max, statics.data(), sizeof(PackedShape));
             }
+            if (!trigger)
+                movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(PackedShape));
         }
         const int self = moving_[i];
         Proxy& p = proxies_[static_cast<std::size_t>(self)];
@@ -514,12 +559,9 @@ void PhysicsWorld::FindPairs() {
             // pair is met exactly once (and the pairs' order is their keys', whatever the order
             // they are met in). Static colliders belong to no body, so only a moving
             // trigger can share the looking collider's body.
-            if (p.trigger) {
-                filed = &staticSolidShapes_;
-                ForEachCandidate(staticSolids_, *filed, b.min, b.max, false, consider);
-            } else {
-                filed = &staticTriggerShapes_;
-                ForEachCandidate(staticTriggers_, *filed, b.min, b.max, false, consider);
+            filed = p.trigger ? &staticSolidShapes_ : &staticTriggerShapes_;
+            LookNear(self, b, p.trigger ? staticSolids_ : staticTriggers_, *filed, consider);
+            if (!p.trigger) {
                 filed = &movingTriggerShapes_;
                 ForEachCandidate(movingTriggers_, *filed, b.min, b.max, false, [&](const CellGrid::Entry& e) {
                     if (movingTriggerBodies_[e.at] != p.body) consider(e);
@@ -532,6 +574,7 @@ void PhysicsWorld::FindPairs() {
         p.pairsTo = static_cast<std::uint32_t>(looked_.size());
     }
     lastLooked_.swap(looked_);
+    lastNear_.swap(nearNow_);
     pairs_.assign(lastLooked_.begin(), lastLooked_.end());
     SortPairs();
 }

@@ -31,6 +31,9 @@ public:
     static constexpr int kStaticSweepPerStep = 32;
     // Below this many colliders to walk, a pass asks for no memory ahead of use.
     static constexpr std::size_t kFetchAheadFrom = 64;
+    // How far beyond its bounds a moving collider gathers the static colliders it may meet in
+    // the next steps, as a share of the cell size (see Near).
+    static constexpr float kNearMargin = 0.25f;
 
     explicit PhysicsWorld(World& world);
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -64,6 +67,20 @@ private:
     friend class Collider;
     friend class CharacterMover;
 
+    // The static colliders filed near a moving one when it last looked in its static grid: every
+    // entry that meets a box `kNearMargin` wider than its bounds (on the floor plane), copied
+    // out of the grid into `lastNear_` at [from, to). While the body's bounds stay inside that box
+    // and the grid is not built again, the entries it would find are among these, so it reads
+    // its own short run, laid out in the order the bodies look, instead of the grid's cells.
+    struct Near {
+        vec2 min{0.0f};
+        vec2 max{-1.0f};
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+        std::uint32_t lookedAt = 0;     // the step that copied them (0: never)
+        std::uint32_t staticBuilds = 0; // the static grids' build they came from
+        bool trigger = false;           // from the static solids' grid, else the triggers'
+    };
     // A collider's place in the world, by slot. What a step reads of every moving collider lies
     // in arrays of its own, by the same slot (`bounds_`, `shapes_`, `inputs_`), each a fraction
     // of a cache line or one whole line, so that a step reads a few lines per collider in the
@@ -178,6 +195,12 @@ private:
     template <class Fn>
     void ForEachCandidate(const CellGrid& grid, const std::vector<PackedShape>& shapes, const vec3& min,
                           const vec3& max, bool ordered, Fn&& fn);
+    // Whether `near` holds the entries of the last step's look in the static grids as they are.
+    bool NearHeld(const Near& near) const;
+    // Calls fn(entry) for each static collider filed in `grid` whose bounds meet the body's on
+    // the floor plane, through the body's Near when it still holds them.
+    template <class Fn>
+    void LookNear(int self, const Bounds& b, const CellGrid& grid, const std::vector<PackedShape>& shapes, Fn&& fn);
     // Copies the shapes of the colliders filed in `grid` into `out`, in the grid's order.
     void CopyShapes(const CellGrid& grid, std::vector<PackedShape>& out) const;
 
@@ -210,6 +233,9 @@ private:
     std::vector<Bounds> bounds_;      // by slot
     std::vector<PackedShape> shapes_; // by slot: each collider's shape at its world pose
     std::vector<Inputs> inputs_;      // by slot
+    std::vector<Near> near_;          // by slot
+    std::vector<CellGrid::Entry> nearNow_; // this step's runs of Near, by the bodies that looked
+    std::vector<CellGrid::Entry> lastNear_; // the last step's
     std::vector<int> moving_;   // slots of listed colliders of moving bodies
     std::vector<int> statics_;  // slots of listed static colliders
     std::size_t sweep_ = 0;
