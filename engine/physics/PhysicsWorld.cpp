@@ -512,14 +512,16 @@ void PhysicsWorld::FindPairs() {
         // their last step (they move little): the grids outgrow the nearest caches long before
         // the bodies' own data does. A body whose static colliders near it are at hand in its
         // Near reads the shapes of those instead of the static grid.
+        // (A look in a static grid reaches a margin further: see LookNear.)
+        const vec3 margin(kNearMargin * cellSize_, 0.0f, kNearMargin * cellSize_);
         if (i + 16 < fetchTo) {
             const auto at = static_cast<std::size_t>(moving_[i + 16]);
             const Bounds& q = bounds_[at];
             const bool near = NearHeld(near_[at]);
             if (proxies_[at].trigger) {
-                if (!near) staticSolids_.PrefetchBounds(q.min, q.max);
+                if (!near) staticSolids_.PrefetchBounds(q.min - margin, q.max + margin);
             } else {
-                if (!near) staticTriggers_.PrefetchBounds(q.min, q.max);
+                if (!near) staticTriggers_.PrefetchBounds(q.min - margin, q.max + margin);
                 movingTriggers_.PrefetchBounds(q.min, q.max);
             }
         }
@@ -533,7 +535,8 @@ void PhysicsWorld::FindPairs() {
                 for (std::uint32_t k = near.from; k < near.to && k < near.from + 8; ++k)
                     Prefetch(&statics[lastNear_[k].at]);
             } else {
-                (trigger ? staticSolids_ : staticTriggers_).PrefetchRuns(q.min, q.max, statics.data(), sizeof(PackedShape));
+                (trigger ? staticSolids_ : staticTriggers_)
+                    .PrefetchRuns(q.min - margin, q.max + margin, statics.data(), sizeof(PackedShape));
             }
             if (!trigger)
                 movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(PackedShape));
@@ -614,6 +617,7 @@ void PhysicsWorld::UpdateContacts() {
     enterPlaces_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
+    const bool warm = contacts_.size() >= kFetchAheadFrom;
     while (i < contacts_.size() || j < pairs_.size()) {
         const bool takeOld = j == pairs_.size() || (i < contacts_.size() && contacts_[i].key < pairs_[j].key);
         const bool takeNew = i == contacts_.size() || (j < pairs_.size() && pairs_[j].key < contacts_[i].key);
@@ -635,6 +639,12 @@ void PhysicsWorld::UpdateContacts() {
             // A side that was never told (its report was cut short) hears the enter first.
             if (k.told == (kTriggerSide | kOtherSide)) {
                 stays_.push_back(k.key);
+                // Its objects are asked for now, the exits and enters still to go before its
+                // report; the rest of what a report reads follows a few stays ahead of it.
+                if (warm) {
+                    k.triggerObject->PrefetchComponents();
+                    k.otherObject->PrefetchComponents();
+                }
             } else {
                 enterPlaces_.push_back(static_cast<std::uint32_t>(nextContacts_.size() - 1));
                 enters_.push_back(k.key);
