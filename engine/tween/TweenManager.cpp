@@ -513,13 +513,12 @@ std::size_t WriteRun(const Anchor* const* anchors, const std::uint8_t* modes, co
         auto* o = static_cast<SceneObject*>(anchor->target);
         if (anchor->dying || !o) break;
         const float* v = block.xyz + 3 * i;
-        const vec3 value(v[0], v[1], v[2]);
         if (mode == PlainTweens::kLocalScale)
-            o->SetLocalScale(value);
+            o->SetLocalScale(vec3(v[0], v[1], v[2]));
         else if (mode == PlainTweens::kLocalPosition || !o->Parent())
-            o->SetLocalPosition(value);
+            o->SetLocalPosition(vec3(v[0], v[1], v[2]));
         else
-            o->SetPosition(value);
+            o->SetPosition(vec3(v[0], v[1], v[2]));
     }
     return i;
 }
