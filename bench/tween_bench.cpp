@@ -92,14 +92,14 @@ BENCHMARK(BM_TweenPassCachedTargets)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 // The floor under the pass: no tween at all, only what any pass must do for each tween, reach its
 // object through a handle and write its position (with the same fetching ahead as the pass, which
-// fetches nothing below 1,024 tweens). What the pass costs above this is the tweens' own work.
+// fetches nothing below 16,384 tweens). What the pass costs above this is the tweens' own work.
 void BM_TargetWritesOnly(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Scene scene(count);
     std::vector<Ref<SceneObject>> targets(scene.objects.begin(), scene.objects.end());
     std::vector<vec3> values(targets.size(), vec3(1.0f, 2.0f, 3.0f));
     constexpr std::size_t kAhead = 24;
-    const bool fetch = count >= 1024;
+    const bool fetch = count >= 16384;
     for (auto _ : state) {
         const std::size_t n = targets.size();
         for (std::size_t i = 0; i < n; ++i) {
