@@ -83,8 +83,9 @@ long DifferentPixels(const Picture& a, const Picture& b, int x0, int y0, int x1,
     return different;
 }
 
-// Where everything near the car stands and whether it shows: what the pictures of one stage are
-// compared by, so that a failure names what moved.
+// Where everything near the car stands and whether it shows, taken with each pair of shots, so
+// that a stage that does not hold still names what moved ("nothing" points at the screen-space
+// interface or the particles, which are no objects near the car).
 struct Pose {
     std::string path;
     engine::mat4 matrix;
