@@ -277,8 +277,11 @@ TEST_P(CarStagesTest, EveryStageChangesThePictureOfTheCar) {
         }
     ASSERT_GT(cx1 - cx0, 100) << "the finished car is not drawn";
     ASSERT_GT(cy1 - cy0, 60) << "the finished car is not drawn";
+    // Two stages drawn alike differ in no pixel here (each stage holds still, above), so half a
+    // percent of the car's box is a clear change: the sedan's small windows, seen from above, are
+    // about one percent.
     for (std::size_t stage = 1; stage < shots.size(); ++stage)
-        EXPECT_GT(ChangedShare(shots[stage - 1].first, shots[stage].first, cx0, cy0, cx1, cy1), 0.01)
+        EXPECT_GT(ChangedShare(shots[stage - 1].first, shots[stage].first, cx0, cy0, cx1, cy1), 0.005)
             << "the car at its " << kStageNames[stage] << " stage looks as it did at its "
             << kStageNames[stage - 1] << " stage";
 }
