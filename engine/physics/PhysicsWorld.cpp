@@ -862,19 +862,22 @@ namespace {
 
 // How far the upright capsule (axis through `foot` on the floor plane, radius r, spanning
 // y0..y1) must move sideways to leave `s`; false when it does not touch it.
-bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, float r, float y0, float y1,
+bool Penetration(const PackedShape& s, const vec3& smin, const vec3& smax, vec2 foot, float r, float y0, float y1,
                  vec2 fallback, vec2& push) {
     if (s.kind == Shape::Kind::Box) {
         vec2 c, u, v;
         float hu, hv;
-        if (std::fabs(s.axis[1].y) > 0.999f) {
+        if (std::fabs(s.Axis(1).y) > 0.999f) {
             // Upright box: its footprint is a rectangle turned about Y.
-            c = vec2(s.center.x, s.center.z);
-            u = glm::normalize(vec2(s.axis[0].x, s.axis[0].z));
+            const vec3 center = s.Center();
+            c = vec2(center.x, center.z);
+            const vec3 first = s.Axis(0);
+            u = glm::normalize(vec2(first.x, first.z));
             const vec3 third = s.Axis(2);
             v = glm::normalize(vec2(third.x, third.z));
-            hu = s.half.x;
-            hv = s.half.z;
+            const vec3 half = s.Half();
+            hu = half.x;
+            hv = half.z;
         } else {
             // A tilted box stands in by its bounds.
             c = vec2(0.5f * (smin.x + smax.x), 0.5f * (smin.z + smax.z));
@@ -908,7 +911,7 @@ bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, 
     const vec3 m1(foot.x, std::max(y0 + r, y1 - r), foot.y);
     vec3 pm, po;
     const float d2 = ClosestPointsOfSegments(m0, m1, s.A(), s.B(), pm, po);
-    const float rs = r + s.radius;
+    const float rs = r + s.Radius();
     if (d2 >= rs * rs) return false;
     const vec3 delta = pm - po;
     const vec2 h(delta.x, delta.z);
@@ -952,10 +955,6 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
 
     vec2 p = start;
     if (!scratch_.empty()) {
-        // Unpacked once: each is tested in every sub-step.
-        obstacles_.clear();
-        for (int j : scratch_)
-            obstacles_.push_back(shapes_[static_cast<std::size_t>(j)].Unpack());
         // Steps of at most a quarter radius keep thin walls from being crossed; each push out
         // also takes the part of the remaining steps that points into the wall, so the walk
         // goes on along it.
@@ -967,11 +966,10 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
             p += step;
             for (int iteration = 0; iteration < 4; ++iteration) {
                 bool pushed = false;
-                for (std::size_t k = 0; k < scratch_.size(); ++k) {
-                    const int j = scratch_[k];
+                for (int j : scratch_) {
                     const Bounds& q = bounds_[static_cast<std::size_t>(j)];
                     vec2 push;
-                    if (!Penetration(obstacles_[k], q.min, q.max, p, r, y0, y1, fallback, push))
+                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1, fallback, push))
                         continue;
                     p += push;
                     pushed = true;

@@ -283,7 +283,6 @@ private:
     std::vector<std::uint32_t> enterPlaces_; // each enter's place in the new table
     std::vector<std::uint64_t> stays_; // this step's stays, by key
     std::vector<int> scratch_;
-    std::vector<Shape> obstacles_; // the shapes of the slots in scratch_, for the slide
     std::vector<const CellGrid::Entry*> candidates_;
     std::vector<std::pair<std::uint64_t, int>> order_;
     // Listeners of the trigger reports being made, as a stack: a report made from inside

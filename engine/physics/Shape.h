@@ -75,6 +75,14 @@ struct alignas(64) PackedShape {
         return s;
     }
 
+    // A box's parts, and a sphere's or capsule's, read in place.
+    vec3 Center() const { return Get(0); }
+    vec3 Axis(int i) const { return Get(3 + 3 * i); }
+    vec3 Half() const { return Get(12); }
+    vec3 A() const { return Get(0); }
+    vec3 B() const { return Get(3); }
+    float Radius() const { return v[6]; }
+
 private:
     static void Put(float* v, int at, const vec3& x) {
         v[at] = x.x;
