@@ -97,6 +97,21 @@ public:
         if (dirty_ & kMatrixDirty) UpdateMatrix();
         return matrix_;
     }
+
+    // Change marks for the engine's passes that keep their own copy of world transforms (the
+    // physics broad phase, the layout of world-space labels): each pass owns one mark, set on an
+    // object whenever its world transform may have changed (a move of it or of a parent, a new
+    // parent, its creation) and cleared when the pass takes it. Taking it hands back the world
+    // matrix, read in the same call, because the marks spread down a subtree only as far as the
+    // objects read since the last move: a mark taken without a read would miss the next move.
+    enum class MoveMark : std::uint8_t { Physics = 16, Layout = 32 };
+    // The world matrix if it may have changed since this mark was last taken; null if it did not.
+    const mat4* TakeMoved(MoveMark mark) const {
+        const auto bit = static_cast<std::uint8_t>(mark);
+        if (!(dirty_ & bit)) return nullptr;
+        dirty_ &= static_cast<std::uint8_t>(~bit);
+        return &LocalToWorld();
+    }
     const mat4& WorldToLocal() const;
     vec3 TransformPoint(const vec3& local) const { return vec3(LocalToWorld() * vec4(local, 1)); }
     vec3 InverseTransformPoint(const vec3& world) const { return vec3(WorldToLocal() * vec4(world, 1)); }
@@ -222,13 +237,13 @@ private:
     // The world transform is cached in parts, each brought up to date when read, from the local
     // values and the parent's same part: the matrix, the rotation, the scale, the inverse matrix.
     // A part out of date on an object is out of date on its whole subtree too, so marking a move
-    // stops at the first object already marked.
+    // stops at the first object already marked. The move marks (above) ride in the same byte.
     enum : std::uint8_t {
         kMatrixDirty = 1,
         kRotationDirty = 2,
         kScaleDirty = 4,
         kInverseDirty = 8,
-        kAllDirty = 15,
+        kAllDirty = 15 | static_cast<std::uint8_t>(MoveMark::Physics) | static_cast<std::uint8_t>(MoveMark::Layout),
     };
     void UpdateMatrix() const;
     void UpdateRotation() const;

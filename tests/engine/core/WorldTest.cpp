@@ -158,6 +158,47 @@ TEST(World, ReparentingKeepsWorldPositionUnlessAsked) {
     EXPECT_NEAR(glm::distance(c.Position(), vec3(10, 0, -1)), 0.0f, 1e-4f);
 }
 
+// A pass that keeps copies of world transforms takes its mark each step and must see every move
+// of an object or its parents, however the moves and the reads of others interleave.
+TEST(World, MoveMarksSeeEveryMoveOfAnObjectOrItsParents) {
+    using Mark = SceneObject::MoveMark;
+    World world;
+    SceneObject& parent = world.CreateObject("Parent");
+    SceneObject& child = world.CreateObject("Child", &parent);
+    SceneObject& other = world.CreateObject("Other");
+    auto take = [&](Mark m) { return child.TakeMoved(m) != nullptr; };
+
+    // New objects are marked; a mark taken stays clear until something moves.
+    EXPECT_TRUE(take(Mark::Physics));
+    EXPECT_FALSE(take(Mark::Physics));
+    EXPECT_TRUE(take(Mark::Layout)) << "each pass owns its own mark";
+    EXPECT_NE(other.TakeMoved(Mark::Physics), nullptr);
+
+    // Two moves of the parent with no read between them: the second stops at the marked parent,
+    // and the child's mark, set by the first, still holds.
+    parent.SetLocalPosition({1, 0, 0});
+    parent.SetLocalPosition({2, 0, 0});
+    const mat4* m = child.TakeMoved(Mark::Physics);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ((*m)[3].x, 2.0f) << "the matrix handed back is the current one";
+    EXPECT_FALSE(take(Mark::Physics));
+
+    // A read by someone else between moves clears the transform's marks but not the pass's.
+    parent.SetLocalPosition({3, 0, 0});
+    EXPECT_FLOAT_EQ(child.Position().x, 3.0f);
+    parent.SetLocalPosition({4, 0, 0});
+    EXPECT_TRUE(take(Mark::Physics));
+    EXPECT_TRUE(take(Mark::Layout));
+
+    // Re-parenting moves the world transform; a move of an unrelated object marks nothing here.
+    child.SetParent(&other, false);
+    EXPECT_TRUE(take(Mark::Physics));
+    parent.SetLocalPosition({5, 0, 0});
+    EXPECT_FALSE(take(Mark::Physics));
+    other.SetLocalRotation(glm::angleAxis(1.0f, vec3(0, 1, 0)));
+    EXPECT_TRUE(take(Mark::Physics));
+}
+
 TEST(World, ChildByIndexPastTheEndIsNull) {
     World world;
     SceneObject& a = world.CreateObject("A");
