@@ -1,6 +1,7 @@
 #include "app/autopilot/Walker.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavFloor.h"
@@ -40,31 +41,53 @@ void Walker::Hold(const engine::vec3& at, double now) {
 }
 
 bool Walker::BuildGrid(const engine::World& world, const std::vector<engine::NavBox>& avoid) {
-    const engine::NavFloor* floor = nullptr;
-    std::vector<engine::NavFloor*> floors;
-    for (engine::SceneObject* root : world.Roots()) {
-        if (!root->ActiveInHierarchy()) continue;
-        floors.clear();
-        root->GetComponentsInChildren<engine::NavFloor>(floors);
-        for (const engine::NavFloor* f : floors)
-            if (f->IsEnabled()) {
-                floor = f;
-                break;
-            }
-        if (floor) break;
+    // Which floor and which colliders there are changes only with the hierarchy (objects and
+    // components coming, going, activated, enabled); finding them walks every object, so they are
+    // kept from plan to plan as handles. Their places and flags are read afresh for every plan.
+    if (foundAt_ != world.HierarchyVersion()) {
+        foundAt_ = world.HierarchyVersion();
+        floor_.Reset();
+        std::vector<engine::NavFloor*> floors;
+        for (engine::SceneObject* root : world.Roots()) {
+            if (!root->ActiveInHierarchy()) continue;
+            floors.clear();
+            root->GetComponentsInChildren<engine::NavFloor>(floors);
+            for (const engine::NavFloor* f : floors)
+                if (f->IsEnabled()) {
+                    floor_ = engine::Ref<engine::NavFloor>(f);
+                    break;
+                }
+            if (floor_) break;
+        }
+        std::vector<engine::Collider*> colliders;
+        for (engine::SceneObject* root : world.Roots())
+            if (root->ActiveInHierarchy()) root->GetComponentsInChildren<engine::Collider>(colliders);
+        colliders_.assign(colliders.begin(), colliders.end());
     }
+    const engine::NavFloor* floor = floor_.Get();
     if (!floor) return false;
-    std::vector<engine::NavBox> boxes = avoid;
-    std::vector<engine::Collider*> colliders;
-    for (engine::SceneObject* root : world.Roots())
-        if (root->ActiveInHierarchy()) root->GetComponentsInChildren<engine::Collider>(colliders);
-    for (const engine::Collider* c : colliders) {
-        if (c->isTrigger || !c->IsActiveAndEnabled() || c->IsOnMovingBody()) continue;
+    std::vector<engine::NavBox>& boxes = boxes_;
+    boxes.assign(avoid.begin(), avoid.end());
+    for (const engine::Ref<engine::Collider>& ref : colliders_) {
+        const engine::Collider* c = ref.Get();
+        if (!c || c->isTrigger || !c->IsActiveAndEnabled() || c->IsOnMovingBody()) continue;
         engine::NavBox box;
         c->WorldBounds(box.min, box.max);
         boxes.push_back(box);
     }
-    grid_.Build(floor->Settings(), boxes);
+    // The same floor and the same boxes, to the bit, build the same grid: the last one serves.
+    const engine::NavGridSettings settings = floor->Settings();
+    static_assert(sizeof(engine::NavGridSettings) == 10 * sizeof(float), "settings compared as their bytes");
+    static_assert(sizeof(engine::NavBox) == 6 * sizeof(float), "boxes compared as their bytes");
+    const bool same = built_ && std::memcmp(&settings, &builtSettings_, sizeof settings) == 0 &&
+                      boxes.size() == builtBoxes_.size() &&
+                      (boxes.empty() || std::memcmp(boxes.data(), builtBoxes_.data(), boxes.size() * sizeof(engine::NavBox)) == 0);
+    if (!same) {
+        grid_.Build(settings, boxes);
+        built_ = true;
+        builtSettings_ = settings;
+        builtBoxes_.assign(boxes.begin(), boxes.end());
+    }
     return true;
 }
 
