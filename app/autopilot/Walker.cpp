@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/autopilot/Components.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavFloor.h"
 #include "engine/physics/Collider.h"
@@ -41,40 +42,29 @@ void Walker::Hold(const engine::vec3& at, double now) {
 }
 
 bool Walker::BuildGrid(const engine::World& world, const std::vector<engine::NavBox>& avoid) {
-    // Which floor and which colliders there are changes only with the hierarchy (objects and
-    // components coming, going, activated, enabled); finding them walks every object, so they are
-    // kept from plan to plan as handles. Their places and flags are read afresh for every plan.
-    if (foundAt_ != world.HierarchyVersion()) {
-        foundAt_ = world.HierarchyVersion();
-        floor_.Reset();
-        std::vector<engine::NavFloor*> floors;
-        for (engine::SceneObject* root : world.Roots()) {
-            if (!root->ActiveInHierarchy()) continue;
-            floors.clear();
-            root->GetComponentsInChildren<engine::NavFloor>(floors);
-            for (const engine::NavFloor* f : floors)
-                if (f->IsEnabled()) {
-                    floor_ = engine::Ref<engine::NavFloor>(f);
-                    break;
-                }
-            if (floor_) break;
-        }
-        std::vector<engine::Collider*> colliders;
-        for (engine::SceneObject* root : world.Roots())
-            if (root->ActiveInHierarchy()) root->GetComponentsInChildren<engine::Collider>(colliders);
-        colliders_.assign(colliders.begin(), colliders.end());
-    }
-    const engine::NavFloor* floor = floor_.Get();
+    // The floor and the solid things on it, from the world's lists by exact type rather than by a
+    // walk over every object (which cost a plan most of its time). The floor is the first enabled
+    // one a walk of the active objects would meet; the boxes may come in any order, since each
+    // closes its cells whatever the others do.
+    const engine::NavFloor* floor = nullptr;
+    world.ForEachOfExactType(engine::TypeOf<engine::NavFloor>(), [&](const engine::Component& c) {
+        const engine::SceneObject& o = c.Owner();
+        if (!c.IsEnabled() || !o.ActiveInHierarchy() || o.IsTemplate()) return;
+        if (!floor || WalkBefore(world, c, *floor)) floor = static_cast<const engine::NavFloor*>(&c);
+    });
     if (!floor) return false;
     std::vector<engine::NavBox>& boxes = boxes_;
     boxes.assign(avoid.begin(), avoid.end());
-    for (const engine::Ref<engine::Collider>& ref : colliders_) {
-        const engine::Collider* c = ref.Get();
-        if (!c || c->isTrigger || !c->IsActiveAndEnabled() || c->IsOnMovingBody()) continue;
+    const auto addSolid = [&boxes](const engine::Component& component) {
+        const auto& c = static_cast<const engine::Collider&>(component);
+        if (c.isTrigger || !c.IsActiveAndEnabled() || c.Owner().IsTemplate() || c.IsOnMovingBody()) return;
         engine::NavBox box;
-        c->WorldBounds(box.min, box.max);
+        c.WorldBounds(box.min, box.max);
         boxes.push_back(box);
-    }
+    };
+    world.ForEachOfExactType(engine::TypeOf<engine::BoxCollider>(), addSolid);
+    world.ForEachOfExactType(engine::TypeOf<engine::SphereCollider>(), addSolid);
+    world.ForEachOfExactType(engine::TypeOf<engine::CapsuleCollider>(), addSolid);
     // The same floor and the same boxes, to the bit, build the same grid: the last one serves.
     const engine::NavGridSettings settings = floor->Settings();
     static_assert(sizeof(engine::NavGridSettings) == 10 * sizeof(float), "settings compared as their bytes");

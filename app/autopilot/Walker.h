@@ -3,15 +3,10 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 #include "engine/nav/NavGrid.h"
-
-#include <cstdint>
 
 namespace engine {
 class World;
-class NavFloor;
-class Collider;
 }
 
 namespace autopilot {
@@ -54,10 +49,6 @@ private:
     bool BuildGrid(const engine::World& world, const std::vector<engine::NavBox>& avoid);
 
     engine::NavGrid grid_;
-    // What BuildGrid found by walking the world, as of the world's hierarchy version `foundAt_`.
-    std::uint64_t foundAt_ = ~std::uint64_t{0};
-    engine::Ref<engine::NavFloor> floor_;
-    std::vector<engine::Ref<engine::Collider>> colliders_;
     // The inputs of the grid's last build, and the scratch list of this one's boxes.
     bool built_ = false;
     engine::NavGridSettings builtSettings_;
