@@ -295,7 +295,7 @@ void UISystem::UpdateLayout() {
     placed_.resize(laidCount_);
     elements_.resize(elementCount_);
     quadPending_.resize(elementCount_);
-    targetPending_.resize(elementCount_);
+    targets_.resize(elementCount_);
     elementCanvas_.resize(elementCount_);
     laidCanvases_.resize(roots.size());
 }
@@ -314,12 +314,15 @@ void UISystem::ResolvePending() const {
     if (targetsPending_) {
         targetsPending_ = false;
         for (std::size_t i = 0; i < elements_.size(); ++i) {
-            if (!targetPending_[i]) continue;
-            targetPending_[i] = 0;
-            UIElement& e = elements_[i];
-            // Read as the layout would have read it: the components are as they were then, since
-            // a change of the hierarchy would have had the whole canvas visited.
-            if (SceneObject* o = e.object.Get()) e.raycastTarget = CatchesPointer(Gather(*o));
+            ElementTarget& t = targets_[i];
+            if (!t.pending) continue;
+            t.pending = false;
+            // The parts are those the layout found: a change of the hierarchy (a component added,
+            // removed, enabled) would have had the whole canvas visited.
+            const Image* image = t.image.Get();
+            const Text* text = t.text.Get();
+            elements_[i].raycastTarget = t.fixed || (image && image->IsEnabled() && image->raycastTarget) ||
+                                         (text && text->IsEnabled() && text->raycastTarget);
         }
     }
 }
@@ -478,8 +481,10 @@ bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx) {
             if (Slider* slider = Gather(*o).slider) slider->UpdateVisuals();
         }
         if (record.kind & kKindElement) {
-            targetPending_[element] = 1;
-            targetsPending_ = true;
+            if (ElementTarget& t = targets_[element]; !t.fixed) {
+                t.pending = true;
+                targetsPending_ = true;
+            }
             if (ctx.reproject && !(record.kind & kKindProjectNow)) {
                 quadPending_[element] = 1;
                 quadsPending_ = true;
@@ -582,7 +587,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         if (elementCount_ == elements_.size()) {
             elements_.emplace_back();
             quadPending_.push_back(0);
-            targetPending_.push_back(0);
+            targets_.emplace_back();
             elementCanvas_.push_back(0);
         }
         const std::size_t at = elementCount_++;
@@ -610,7 +615,11 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;
-        targetPending_[at] = 0;
+        ElementTarget& t = targets_[at];
+        t.pending = false;
+        t.fixed = (parts.button && parts.button->IsEnabled()) || (parts.handler && parts.handler->IsEnabled());
+        if (t.image.GetAnchor() != (image ? image->GetAnchor() : nullptr)) t.image = Ref<Image>(image);
+        if (t.text.GetAnchor() != (text ? text->GetAnchor() : nullptr)) t.text = Ref<Text>(text);
         e.clipped = ctx.clipped;
         e.clipMin = ctx.clipMin;
         e.clipMax = ctx.clipMax;

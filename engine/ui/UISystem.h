@@ -18,6 +18,8 @@ class Button;
 class PointerHandler;
 class Component;
 class Camera;
+class Image;
+class Text;
 struct ComponentType;
 
 // One rectangle of the user interface as laid out for the current window, in drawing order:
@@ -134,9 +136,15 @@ private:
     mutable std::vector<std::uint8_t> quadPending_;       // by element
     std::vector<std::uint32_t> elementCanvas_;            // by element: the ordinal of its root canvas
     mutable bool quadsPending_ = false;
-    // Whether an element catches the pointer depends on its Image's or Text's raycastTarget, a
+    // Whether an element catches the pointer may depend on its Image's or Text's raycastTarget, a
     // plain field: an element kept by Revisit reads it again when the elements are next read.
-    mutable std::vector<std::uint8_t> targetPending_;     // by element
+    struct ElementTarget {
+        Ref<Image> image; // the parts whose raycastTarget decides, unless `fixed`
+        Ref<Text> text;
+        bool fixed = false; // an enabled button or pointer handler: a target whatever they say
+        bool pending = false;
+    };
+    mutable std::vector<ElementTarget> targets_; // by element
     mutable bool targetsPending_ = false;
     // Which of the layout's component kinds each component type is (a type's answer never
     // changes), so that the per-frame walk casts each component once per type, not per frame.
