@@ -232,6 +232,40 @@ UISystem::LaidInputs UISystem::InputsOf(const SceneObject& o, const RectTransfor
     return in;
 }
 
+// Whether an object's inputs are those of its last layout: by their bits, read in place from the
+// object and its RectTransform (a copy of them assembled first and then read back in words stalls
+// on every word), then, when some bits differ, as floats.
+bool UISystem::SameInputs(const LaidInputs& last, const SceneObject& o, const RectTransform* rect, bool masks) {
+    const auto bits = [](const auto& now, const auto& then) {
+        static_assert(sizeof now == sizeof then && sizeof now % sizeof(std::uint32_t) == 0);
+        constexpr std::size_t kWords = sizeof now / sizeof(std::uint32_t);
+        std::uint32_t a[kWords];
+        std::uint32_t b[kWords];
+        std::memcpy(a, &now, sizeof a);
+        std::memcpy(b, &then, sizeof b);
+        std::uint32_t differ = 0;
+        for (std::size_t k = 0; k < kWords; ++k)
+            differ |= a[k] ^ b[k];
+        return differ;
+    };
+    std::uint32_t flags = masks ? 4u : 0u;
+    std::uint32_t differ = bits(o.LocalPosition(), last.localPosition) | bits(o.LocalRotation(), last.localRotation) |
+                           bits(o.LocalScale(), last.localScale);
+    if (rect) {
+        flags |= 1u | (rect->layoutState.done ? 2u : 0u);
+        differ |= bits(rect->anchorMin, last.anchorMin) | bits(rect->anchorMax, last.anchorMax) |
+                  bits(rect->pivot, last.pivot) | bits(rect->sizeDelta, last.sizeDelta) |
+                  bits(rect->anchoredPosition, last.anchoredPosition) | bits(rect->layoutState.at, last.layoutAt);
+    } else {
+        const vec2 zero(0.0f);
+        differ |= bits(zero, last.anchorMin) | bits(zero, last.anchorMax) | bits(zero, last.pivot) |
+                  bits(zero, last.sizeDelta) | bits(zero, last.anchoredPosition) | bits(zero, last.layoutAt);
+    }
+    differ |= flags ^ last.flags;
+    if (differ == 0) return true;
+    return last == InputsOf(o, rect, masks);
+}
+
 void UISystem::UpdateLayout() {
     const vec2 screen = world_.input.screenSize;
     laidCount_ = 0;
@@ -525,9 +559,8 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             __builtin_prefetch(&laid_[index + 2]);
             __builtin_prefetch(reinterpret_cast<const char*>(&laid_[index + 2]) + 64);
         }
-        const LaidInputs in = InputsOf(o, parts.rect, masks);
         changed = last.object.GetAnchor() != o.GetAnchor() || last.parent != parent ||
-                  (needsQuad && !last.hasQuad) || !(last.inputs == in);
+                  (needsQuad && !last.hasQuad) || !SameInputs(last.inputs, o, parts.rect, masks);
     }
     if (changed) {
         UIRect frame;

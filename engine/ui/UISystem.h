@@ -232,6 +232,7 @@ private:
         bool eagerWorldQuads = false;
     };
     static LaidInputs InputsOf(const SceneObject& o, const RectTransform* rect, bool masks);
+    static bool SameInputs(const LaidInputs& last, const SceneObject& o, const RectTransform* rect, bool masks);
     std::vector<Laid> laid_;
     std::vector<LaidPlace> placed_; // by the index of laid_
     std::vector<LaidCanvas> laidCanvases_;
