@@ -193,6 +193,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const ComponentType* type
     Component& ref = *c;
     components_.push_back(std::move(c));
     ++world_->hierarchyVersion_;
+    ++world_->componentVersion_;
     world_->ComponentAttached(ref);
 }
 

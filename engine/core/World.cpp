@@ -390,6 +390,7 @@ void World::DeactivateComponent(Component& c) {
 
 void World::ComponentEnabledChanged(Component& c) {
     ++hierarchyVersion_;
+    ++componentVersion_;
     if (!c.Created() || !c.owner_->activeInHierarchy_) return;
     UpdateActiveAndEnabled(c);
     Lock lock(*this);
@@ -609,6 +610,7 @@ void World::FreeDead() {
 
 void World::DestroyComponentNow(Component& c) {
     ++hierarchyVersion_;
+    ++componentVersion_;
     if (c.stage_ == Component::Stage::Destroyed) {
         // Never created: nothing to run, only to remove.
     } else {
@@ -634,6 +636,7 @@ void World::DestroyComponentNow(Component& c) {
             break;
         }
     ++hierarchyVersion_; // and after the hooks, which may have laid out the interface
+    ++componentVersion_;
 }
 
 void World::Unlist(Component& c) {

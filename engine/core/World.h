@@ -84,6 +84,10 @@ public:
     // order and state (their fields and transforms are its own to compare). No two worlds give
     // the same version.
     std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    // The part of those changes that concerns components: added, removed, enabled or disabled (an
+    // object's activity, creation and place among its siblings move only the version above). A
+    // pass that checks the objects' activity and order itself needs only this one to hold still.
+    std::uint64_t ComponentVersion() const { return componentVersion_; }
     // Calls fn(Component&) for every component whose type is exactly `type` (not a type derived
     // from it), in the order they were attached, from their attachment until they are freed:
     // those of inactive objects, of templates and of dying objects too, for the caller to sort
@@ -243,6 +247,7 @@ private:
     // never taken for another's.
     std::uint64_t hierarchyVersion_ = FirstHierarchyVersion();
     static std::uint64_t FirstHierarchyVersion();
+    std::uint64_t componentVersion_ = FirstHierarchyVersion();
     // Roots among dead_: when every root is dead (a scene unload), the list is simply emptied.
     std::size_t deadRoots_ = 0;
     int lockDepth_ = 0;

@@ -271,6 +271,7 @@ void UISystem::UpdateLayout() {
     laidCount_ = 0;
     elementCount_ = 0;
     version_ = world_.HierarchyVersion();
+    componentVersion_ = world_.ComponentVersion();
     if (rootsVersion_ != version_) {
         // A canvas enters and leaves the list as it activates and deactivates, which moves the
         // version; between such changes the active roots are the same.
@@ -410,11 +411,17 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
     // this one laid out the same numbers): only what moved or was changed in its fields is laid
     // out again. A camera move re-lays nothing in the canvas's space; only quads the layout
     // projects itself (a world-space mask's) would need the walk.
-    const bool sameHierarchy = laid.version == version_ && placed && laid.laidBegin == laidCount_ &&
-                               laid.elementBegin == elementCount_ && laid.laidEnd <= laid_.size() &&
-                               laid.elementEnd <= elements_.size() && !(cameraChanged && laid.eagerWorldQuads);
-    if (sameHierarchy && Revisit(laid, ctx)) {
+    // When objects were activated, moved among parents or reordered somewhere in the world but no
+    // component changed, the records still serve once the objects they name are found active
+    // with the same active children: the busy floor creates, moves and switches objects in about
+    // one frame in eight, nearly always elsewhere.
+    const bool sameComponents = laid.componentVersion == componentVersion_;
+    const bool fits = (laid.version == version_ || sameComponents) && placed && laid.laidBegin == laidCount_ &&
+                      laid.elementBegin == elementCount_ && laid.laidEnd <= laid_.size() &&
+                      laid.elementEnd <= elements_.size() && !(cameraChanged && laid.eagerWorldQuads);
+    if (fits && Revisit(laid, ctx, laid.version != version_)) {
         laid.version = version_;
+        laid.componentVersion = componentVersion_;
         return;
     }
     laidCount_ = laid.laidBegin = static_cast<std::uint32_t>(laidCount_);
@@ -425,9 +432,10 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
     laid.elementEnd = static_cast<std::uint32_t>(elementCount_);
     laid.eagerWorldQuads = eagerWorldQuads_;
     laid.version = version_;
+    laid.componentVersion = componentVersion_;
 }
 
-bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx) {
+bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx, bool checkTree) {
     // Equal fields of a RectTransform as the inputs of its last layout hold them: by their bits
     // first, read straight from the component (the walk nearly always finds them equal), then as
     // floats, as Visit compares them.
@@ -479,6 +487,20 @@ bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx) {
         Laid& record = laid_[i];
         SceneObject* o = record.object.Get();
         if (!o) return false;
+        if (checkTree) {
+            // The subtree's records are laid out parents first: the active children, in order,
+            // must be the records that follow, each heading its own subtree.
+            if (!o->ActiveInHierarchy() || record.end > end) return false;
+            std::uint32_t next = i + 1;
+            for (const SceneObject* child : o->Children()) {
+                if (!child->ActiveInHierarchy()) continue;
+                if (next >= record.end || laid_[next].object.GetAnchor() != child->GetAnchor() ||
+                    laid_[next].parent != i)
+                    return false;
+                next = laid_[next].end;
+            }
+            if (next != record.end) return false;
+        }
         if (record.kind & kKindGroup) {
             // As Visit does: the rows' anchors and places are the group's to set before they are read.
             if (VerticalLayoutGroup* group = Gather(*o).group)
@@ -495,7 +517,7 @@ bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx) {
             // This subtree alone, in its place: Visit compares each record of it and re-lays what
             // differs. It must end where it ended before, or the records after it are not theirs.
             const LaidPlace& place = placed_[i];
-            const std::uint32_t subtreeEnd = place.end;
+            const std::uint32_t subtreeEnd = record.end;
             const std::uint32_t nextElement = subtreeEnd < end ? placed_[subtreeEnd].element : canvas.elementEnd;
             laidCount_ = i;
             elementCount_ = place.element;
@@ -658,7 +680,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         e.clipMax = ctx.clipMax;
     }
 
-    placed_[index].end = index + 1;
+    laid_[index].end = index + 1;
     const auto& children = o.Children();
     if (children.empty()) return;
     Context inner = ctx;
@@ -670,7 +692,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     }
     for (std::size_t i = 0; i < children.size(); ++i)
         if (children[i]->ActiveInHierarchy()) Visit(*children[i], index, changed, inner);
-    placed_[index].end = static_cast<std::uint32_t>(laidCount_);
+    laid_[index].end = static_cast<std::uint32_t>(laidCount_);
 }
 
 const UIElement* UISystem::ElementOf(const SceneObject& object) const {

@@ -115,7 +115,9 @@ private:
     struct LaidCanvas;
     // Lays out again a canvas whose hierarchy did not change since its last layout, from its
     // records; false when they no longer fit it (then nothing is lost: Visit compares anew).
-    bool Revisit(LaidCanvas& canvas, const Context& ctx);
+    // With `checkTree`, only the components are known unchanged: each record's object must also
+    // be active with the same active children, in the same order.
+    bool Revisit(LaidCanvas& canvas, const Context& ctx, bool checkTree);
     void BeginPress(const vec2& p);
     void MovePress(const vec2& p);
     void EndPress(const vec2& p);
@@ -188,15 +190,15 @@ public:
         std::uint32_t parent = kNoParent;
         bool hasQuad = false;
         std::uint8_t kind = 0; // what Revisit must do at this record besides comparing (kKind...)
+        std::uint32_t end = 0; // where its subtree's records end
         LaidInputs inputs;
     };
     struct LaidPlace {
         UIRect frame;
         mat4 matrix{1.0f};
         ScreenQuad quad;
-        // For laying out this record's subtree alone: where it ends among the records, its first
-        // element, and the clipping its ancestors' masks give it.
-        std::uint32_t end = 0;
+        // For laying out this record's subtree alone: its first element, and the clipping its
+        // ancestors' masks give it.
         std::uint32_t element = 0;
         bool clipped = false;
         vec2 clipMin{0.0f};
@@ -224,6 +226,7 @@ private:
         // The world's hierarchy version this canvas was laid out at, and its records and elements:
         // with the same version, the same objects are found at the same records.
         std::uint64_t version = ~std::uint64_t{0};
+        std::uint64_t componentVersion = ~std::uint64_t{0};
         std::uint32_t laidBegin = 0;
         std::uint32_t laidEnd = 0;
         std::uint32_t elementBegin = 0;
@@ -239,6 +242,7 @@ private:
     std::size_t laidCount_ = 0;    // records written by the layout running now
     std::size_t elementCount_ = 0; // elements written by the layout running now
     std::uint64_t version_ = 0;    // the world's hierarchy version as the layout running now began
+    std::uint64_t componentVersion_ = 0; // and its component version
     bool eagerWorldQuads_ = false; // the canvas being visited projects a world-space quad itself
     Press press_;
     CameraRegistry cameras_;

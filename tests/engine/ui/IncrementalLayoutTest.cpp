@@ -148,6 +148,14 @@ TEST_F(IncrementalLayoutTest, EveryChangeIsLaidOutInTheFrameItHappens) {
         {"the camera turns", [](IncrementalLayoutTest& t) { t.camera->Owner().SetLocalEulerAngles(vec3(0, 5, 0)); },
          [](IncrementalLayoutTest& t) { return &t.Price().Owner(); }},
         {"the label's canvas is resized", [](IncrementalLayoutTest& t) { t.labelRect->sizeDelta = vec2(400, 100); }, nullptr},
+        {"a leaf moves in the frame an object elsewhere is created and another switched off",
+         [](IncrementalLayoutTest& t) {
+             t.world.CreateObject("Elsewhere");
+             t.car.SetActive(false);
+             t.leaves[1]->anchoredPosition += vec2(0, 15);
+         },
+         [](IncrementalLayoutTest& t) { return &t.leaves[1]->Owner(); }},
+        {"the car is switched on again", [](IncrementalLayoutTest& t) { t.car.SetActive(true); }, nullptr},
         {"the first panel is hidden", [](IncrementalLayoutTest& t) { t.panels[0]->Owner().SetActive(false); }, nullptr},
         {"a leaf of a later panel moves while the first is hidden",
          [](IncrementalLayoutTest& t) { t.leaves[2]->anchoredPosition += vec2(0, 40); },
