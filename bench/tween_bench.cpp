@@ -5,6 +5,11 @@
 // Run: cmake --preset release && cmake --build build/release --target tween_bench &&
 //      ./build/release/bench/tween_bench
 // "per_tween" is the time of one tween in one frame (or of making one tween).
+//
+// At 100,000 tweens the pass is as much memory as work; three benchmarks take it apart:
+// BM_TweenPassCachedTargets (the same tweens on 1,000 objects: the tweens' arrays and work, the
+// targets in cache), BM_TargetWritesOnly (the targets and nothing else) and BM_LineWritesOnly
+// (the objects' first lines alone, without handles).
 
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
@@ -47,15 +52,16 @@ struct Scene {
     }
 };
 
-void BM_TweenPass(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    Scene scene(count);
+// `count` endless yoyo position tweens of mixed eases at random phases, over `objects` objects
+// (tween i drives object i mod objects).
+void RunTweenPass(benchmark::State& state, int count, int objects) {
+    Scene scene(objects);
     TweenManager& tweens = scene.world->Tweens();
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> duration(0.5f, 3.0f);
     std::uniform_int_distribution<int> ease(0, kEaseKinds - 1);
-    for (SceneObject* o : scene.objects)
-        tweens.Position(*o, RandomPoint(rng), duration(rng))
+    for (int i = 0; i < count; ++i)
+        tweens.Position(*scene.objects[static_cast<std::size_t>(i % objects)], RandomPoint(rng), duration(rng))
             .SetEase(kEases[ease(rng)])
             .SetLoops(-1, LoopType::Yoyo);
     // Different durations run for a while spread the tweens over their phases.
@@ -69,18 +75,31 @@ void BM_TweenPass(benchmark::State& state) {
     state.counters["per_tween"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
 }
+
+void BM_TweenPass(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    RunTweenPass(state, count, count);
+}
 BENCHMARK(BM_TweenPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same tweens all on the same 1,000 objects, whose lines and tombstones stay in the
+// first- and second-level caches: against BM_TweenPass at the same count, what reaching the
+// targets in memory costs; what is left is the tweens' own arrays and work.
+void BM_TweenPassCachedTargets(benchmark::State& state) {
+    RunTweenPass(state, static_cast<int>(state.range(0)), 1000);
+}
+BENCHMARK(BM_TweenPassCachedTargets)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The floor under the pass: no tween at all, only what any pass must do for each tween, reach its
 // object through a handle and write its position (with the same fetching ahead as the pass, which
-// fetches nothing below 1,024 tweens). What the pass costs above this is the tweens' own work.
+// fetches nothing below 16,384 tweens). What the pass costs above this is the tweens' own work.
 void BM_TargetWritesOnly(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Scene scene(count);
     std::vector<Ref<SceneObject>> targets(scene.objects.begin(), scene.objects.end());
     std::vector<vec3> values(targets.size(), vec3(1.0f, 2.0f, 3.0f));
     constexpr std::size_t kAhead = 24;
-    const bool fetch = count >= 1024;
+    const bool fetch = count >= 16384;
     for (auto _ : state) {
         const std::size_t n = targets.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -102,6 +121,24 @@ void BM_TargetWritesOnly(benchmark::State& state) {
                                                                 benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TargetWritesOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Below the floor: the memory alone, without objects or handles. One 8-byte write in every 384
+// bytes (the objects' spacing in their pool), in order, over as many steps as there are tweens:
+// one first line of an object each, read in and written back.
+void BM_LineWritesOnly(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    constexpr std::size_t kStride = 384 / sizeof(std::uint64_t);
+    std::vector<std::uint64_t> memory(count * kStride, 1);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count; ++i)
+            memory[i * kStride] += 1;
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_tween"] = benchmark::Counter(static_cast<double>(count),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LineWritesOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // tweeny keeps its easing per point behind a std::function and knows nothing of targets; the loop
 // below adds what ours does: the handle to the object, the write, and turning round at each end.

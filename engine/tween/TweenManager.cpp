@@ -478,11 +478,13 @@ namespace {
 // the anchor some tweens ahead, and the target's first cache line (which holds all a write
 // touches) half as far ahead, by the anchor fetched before, so that it does not wait on memory.
 // Only hints: a fetch never decides anything. Below kFetchFrom tweens the walk fetches nothing:
-// their targets, tombstones and arrays (some 150 bytes a tween) stay in the second-level cache
-// from pass to pass, and the fetches' own instructions cost more than they save (measured at
-// 1,000 tweens: 3.9 ns a tween with them, 3.7 without; the same at 10,000).
+// their targets, tombstones and arrays (some 150 bytes a tween, 2.4 MB at 16,384) stay in the
+// second-level cache from pass to pass or come quickly enough from the third, and the fetches'
+// own instructions cost more than they save (measured at 1,000 tweens: 3.9 ns a tween with
+// them, 3.7 without; at 10,000: 4.1 with, 3.9 without; even at 20,000 to 30,000; from 50,000
+// on the fetches win, at 100,000 by 1.7 ns).
 constexpr std::size_t kAhead = 32;
-constexpr std::size_t kFetchFrom = 1024;
+constexpr std::size_t kFetchFrom = 16384;
 
 // Writes the values of the block's plain tweens from place i on, in creation order, up to the
 // first that the general way must take (its value not written by the fast way, its target gone
@@ -513,13 +515,12 @@ std::size_t WriteRun(const Anchor* const* anchors, const std::uint8_t* modes, co
         auto* o = static_cast<SceneObject*>(anchor->target);
         if (anchor->dying || !o) break;
         const float* v = block.xyz + 3 * i;
-        const vec3 value(v[0], v[1], v[2]);
         if (mode == PlainTweens::kLocalScale)
-            o->SetLocalScale(value);
+            o->SetLocalScale(vec3(v[0], v[1], v[2]));
         else if (mode == PlainTweens::kLocalPosition || !o->Parent())
-            o->SetLocalPosition(value);
+            o->SetLocalPosition(vec3(v[0], v[1], v[2]));
         else
-            o->SetPosition(value);
+            o->SetPosition(vec3(v[0], v[1], v[2]));
     }
     return i;
 }

@@ -75,6 +75,7 @@ void CarController::Describe(engine::Fields<CarController>& f) {
 // Set-up, first move, arrivals
 
 void CarController::OnFirstFrame() {
+    restScale_ = Owner().LocalScale();
     ShowCount(false);
     _maxGlassCount = static_cast<int>(glassObjects.size());
     _maxTireCount = static_cast<int>(tireObjects.size());
@@ -163,7 +164,7 @@ void CarController::LastPopUp() {
     engine::AudioSource::PlayFrom(*this, Sounds::kCarPop);
     engine::TweenManager& tweens = GetWorld().Tweens();
     const Ref<SceneObject> car(&Owner());
-    const vec3 scale = Owner().LocalScale();
+    const vec3 scale = restScale_;
     tweens.Sequence(Ref<engine::Object>(this))
         .Append(
             tweens.LocalScale(car, scale + vec3(kLastPopGrowth), kLastPopHalf).SetEase(engine::Ease::Linear))

@@ -116,4 +116,9 @@ private:
     void PayForPart();
     void SetFillLine(float value);
     float FillLine() const;
+
+    // The car's own size, taken at its first frame before any punch: the stage pop grows from it
+    // and returns to it. The pop starts while the last part's landing punch is still running, so
+    // the size of that moment would leave the car a little smaller after every stage.
+    engine::vec3 restScale_{1.0f};
 };

@@ -145,8 +145,8 @@ TEST(Sale, WalkingThroughThePileCollectsTheBillsOneAFrame) {
 }
 
 TEST(Sale, TheBuyerTakesItsCarWhichFreesItsPlaceAndDrivesOff) {
-    const Checkpoint before = RunTo(6466);
-    const Checkpoint bought = RunTo(6467);
+    const Checkpoint before = RunTo(6467);
+    const Checkpoint bought = RunTo(6468);
     // The parked car's buy trigger is the one that is buyable (the cars still on the rail share the
     // template's paths, so it is found by its state).
     auto boughtFlag = [](const Checkpoint& c) {

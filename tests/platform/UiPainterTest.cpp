@@ -322,7 +322,8 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
     const std::vector<UIRect> corner{UIRect{vec2(850, 1700), vec2(990, 1840)}};
     const std::vector<UIRect> wide{UIRect{vec2(0, 15), vec2(1000, 1985)}};
     // The top bar: the money pill at the left and the level text beside it.
-    const std::vector<UIRect> topBar{UIRect{vec2(20, 1880), vec2(300, 1970)}, UIRect{vec2(400, 1890), vec2(600, 1960)}};
+    const std::vector<UIRect> topBar{UIRect{vec2(20, 1880), vec2(300, 1970)},
+                                     UIRect{vec2(400, 1890), vec2(600, 1960)}};
     struct Case {
         const char* what;
         vec2 min, max;
@@ -340,9 +341,9 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
         {"under a button", vec2(820, 1690), vec2(980, 1730), &corner, true, vec2(0, -40)},
         // Pushed in from the edge onto the button, then over it, the shortest way out.
         {"edge then button", vec2(930, 1760), vec2(1030, 1790), &corner, true, vec2(-40, 90)},
-        // Pushed in from the top onto the pill's right end; right off the pill is shortest, which
-        // puts it under the level text, and down from that clears both.
-        {"under the top bar", vec2(250, 1950), vec2(450, 2010), &topBar, true, vec2(60, -130)},
+        // Pushed in from the top onto the pill's right end; right off the pill is shorter but lands
+        // under the level text (and off that, back on the pill), so it goes down, clear of both.
+        {"under the top bar", vec2(250, 1950), vec2(450, 2010), &topBar, true, vec2(0, -140)},
         // No way out that stays on the screen: a button across the whole width.
         {"no room", vec2(400, 1000), vec2(600, 1040), &wide, false, vec2(0)},
     };
@@ -360,6 +361,117 @@ TEST(LabelShiftTest, KeepsALabelInsideTheScreenAndOffTheButtons) {
             << c.what;
         for (const UIRect& b : *c.avoid)
             EXPECT_TRUE(a.x >= b.max.x || z.x <= b.min.x || a.y >= b.max.y || z.y <= b.min.y) << c.what;
+    }
+}
+
+TEST(LabelShiftTest, KeepsLabelsOffEachOtherInTheOrderTheyStand) {
+    const vec2 screen(1000.0f, 2000.0f);
+    const float margin = 10.0f;
+    const std::vector<UIRect> none;
+    const std::vector<UIRect> corner{UIRect{vec2(850, 1700), vec2(990, 1840)}};
+    // A label as the painter sees it: its rectangle, its distance from the camera and its place.
+    struct In {
+        vec2 min, max;
+        float depth;
+        float x;
+        bool interactive;
+    };
+    struct Out {
+        bool shown;
+        vec2 shift;
+    };
+    struct Case {
+        const char* what;
+        std::vector<In> labels;
+        const std::vector<UIRect>* hud;
+        std::vector<Out> expected;
+    };
+    const Case cases[] = {
+        {"apart already",
+         {{vec2(100, 100), vec2(300, 160), 5, 0, false}, {vec2(400, 100), vec2(600, 160), 6, 0, false}},
+         &none,
+         {{true, vec2(0)}, {true, vec2(0)}}},
+        // Two price pads side by side: the far one goes the short way, up over the near one.
+        {"overlapping, the far one moves",
+         {{vec2(100, 100), vec2(300, 160), 5, 0, false}, {vec2(250, 130), vec2(450, 190), 6, 0, false}},
+         &none,
+         {{true, vec2(0)}, {true, vec2(0, 40)}}},
+        // The same two given the other way round: the near one still keeps its place.
+        {"overlapping, given far first",
+         {{vec2(250, 130), vec2(450, 190), 6, 0, false}, {vec2(100, 100), vec2(300, 160), 5, 0, false}},
+         &none,
+         {{true, vec2(0, 40)}, {true, vec2(0)}}},
+        // As far from the camera: the one further left in the world keeps its place.
+        {"as far, by world position",
+         {{vec2(150, 100), vec2(350, 160), 5, 2, false}, {vec2(100, 110), vec2(300, 170), 5, 1, false}},
+         &none,
+         {{true, vec2(0, -60)}, {true, vec2(0)}}},
+        // Three in a pile: the second goes up over the first; up would put the third on the
+        // second, so it goes down under the first.
+        {"three in a pile",
+         {{vec2(400, 500), vec2(600, 560), 1, 0, false},
+          {vec2(410, 510), vec2(610, 570), 2, 0, false},
+          {vec2(420, 520), vec2(620, 580), 3, 0, false}},
+         &none,
+         {{true, vec2(0)}, {true, vec2(0, 60)}, {true, vec2(0, -90)}}},
+        // A label with a button stays where the pointer finds it, even behind another.
+        {"a button label stays",
+         {{vec2(100, 100), vec2(300, 160), 9, 0, true}, {vec2(120, 120), vec2(320, 180), 1, 0, false}},
+         &none,
+         {{true, vec2(0)}, {true, vec2(0, 50)}}},
+        // Down off the button is shortest but lands on the label placed first; left clears both.
+        {"the display, then a label",
+         {{vec2(820, 1630), vec2(980, 1670), 1, 0, false}, {vec2(820, 1690), vec2(980, 1730), 2, 0, false}},
+         &corner,
+         {{true, vec2(0)}, {true, vec2(-140, 0)}}},
+        // A label squeezed between the screen's edges and one as big as the screen has no room.
+        {"no room left",
+         {{vec2(10, 10), vec2(990, 1990), 1, 0, false}, {vec2(400, 1000), vec2(600, 1040), 2, 0, false}},
+         &none,
+         {{true, vec2(0)}, {false, vec2(0)}}},
+        // One hidden for being off the screen takes no room from the others.
+        {"an off-screen label takes no room",
+         {{vec2(-300, 100), vec2(-100, 160), 1, 0, false}, {vec2(10, 100), vec2(210, 160), 2, 0, false}},
+         &none,
+         {{false, vec2(0)}, {true, vec2(0)}}},
+    };
+    std::vector<UIRect> obstacles;
+    std::vector<std::size_t> order;
+    for (const Case& c : cases) {
+        std::vector<platform::LabelBox> boxes;
+        for (const In& in : c.labels) {
+            platform::LabelBox b;
+            b.min = in.min;
+            b.max = in.max;
+            b.depth = in.depth;
+            b.anchor = vec3(in.x, 0, 0);
+            b.interactive = in.interactive;
+            b.shift = vec2(-1.0f);
+            boxes.push_back(b);
+        }
+        platform::PlaceLabels(boxes, screen, margin, *c.hud, obstacles, order);
+        ASSERT_EQ(boxes.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(!boxes[i].hidden, c.expected[i].shown) << c.what << ", label " << i;
+            if (boxes[i].hidden) continue;
+            EXPECT_NEAR(boxes[i].shift.x, c.expected[i].shift.x, 0.01f) << c.what << ", label " << i;
+            EXPECT_NEAR(boxes[i].shift.y, c.expected[i].shift.y, 0.01f) << c.what << ", label " << i;
+        }
+        // Whatever moved, no two shown labels overlap, and none covers the display.
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].hidden) continue;
+            const vec2 a = boxes[i].min + boxes[i].shift;
+            const vec2 z = boxes[i].max + boxes[i].shift;
+            for (const UIRect& b : *c.hud)
+                EXPECT_TRUE(a.x >= b.max.x || z.x <= b.min.x || a.y >= b.max.y || z.y <= b.min.y) << c.what;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (boxes[j].hidden) continue;
+                const vec2 p = boxes[j].min + boxes[j].shift;
+                const vec2 q = boxes[j].max + boxes[j].shift;
+                EXPECT_TRUE(a.x >= q.x || z.x <= p.x || a.y >= q.y || z.y <= p.y)
+                    << c.what << ", " << i << " and " << j;
+            }
+        }
     }
 }
 
@@ -400,9 +512,11 @@ TEST_F(UiPainterTest, WorldSpaceLabelsStayOnTheScreenAndOutFromUnderTheHud) {
     const float aspect = kScreen.x / kScreen.y;
     const engine::mat4 viewProjection = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
     // The label's quad among the batch's vertices: the ones that are not the button's.
-    const UIRect button{vec2(kScreen.x - 110 - 80, kScreen.y - 250 - 80), vec2(kScreen.x - 110 + 80, kScreen.y - 250 + 80)};
+    const UIRect button{vec2(kScreen.x - 110 - 80, kScreen.y - 250 - 80),
+                        vec2(kScreen.x - 110 + 80, kScreen.y - 250 + 80)};
     const UIRect pill{vec2(30, kScreen.y - 125), vec2(270, kScreen.y - 35)};
-    const UIRect levelText{vec2(kScreen.x * 0.5f - 100, kScreen.y - 115), vec2(kScreen.x * 0.5f + 100, kScreen.y - 45)};
+    const UIRect levelText{vec2(kScreen.x * 0.5f - 100, kScreen.y - 115),
+                           vec2(kScreen.x * 0.5f + 100, kScreen.y - 45)};
     const UIRect hudPieces[] = {button, pill, levelText};
     auto labelBounds = [&](vec2& lo, vec2& hi) {
         lo = vec2(1e9f);

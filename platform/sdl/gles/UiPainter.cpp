@@ -1,13 +1,12 @@
 #include "platform/sdl/gles/UiPainter.h"
 
-#include "engine/ui/Joystick.h"
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
@@ -147,9 +146,9 @@ void AddObstacle(std::vector<UIRect>& obstacles, const UIRect& r) {
     };
     for (const UIRect& o : obstacles)
         if (inside(r, o)) return;
-    obstacles.erase(std::remove_if(obstacles.begin(), obstacles.end(),
-                                   [&](const UIRect& o) { return inside(o, r); }),
-                    obstacles.end());
+    obstacles.erase(
+        std::remove_if(obstacles.begin(), obstacles.end(), [&](const UIRect& o) { return inside(o, r); }),
+        obstacles.end());
     obstacles.push_back(r);
 }
 
@@ -159,7 +158,8 @@ bool LabelShift(const vec2& min, const vec2& max, const vec2& screenSize, float 
                 const std::vector<UIRect>& avoid, vec2& shift) {
     shift = vec2(0.0f);
     const vec2 centre = (min + max) * 0.5f;
-    if (centre.x < 0.0f || centre.y < 0.0f || centre.x > screenSize.x || centre.y > screenSize.y) return false;
+    if (centre.x < 0.0f || centre.y < 0.0f || centre.x > screenSize.x || centre.y > screenSize.y)
+        return false;
     const vec2 lo(margin);
     const vec2 hi = screenSize - vec2(margin);
     if (max.x - min.x > hi.x - lo.x || max.y - min.y > hi.y - lo.y) return false;
@@ -171,37 +171,84 @@ bool LabelShift(const vec2& min, const vec2& max, const vec2& screenSize, float 
             shift[axis] = hi[axis] - max[axis];
     }
     // Then off each button it covers, by the shortest of the four ways out that stays on the
-    // screen; a button reached on the way is looked at again, a few rounds at most.
+    // screen, and of those the shortest that lands clear of every button if there is one (the
+    // nearest way out of one may lead straight onto its neighbour, and back again next round); a
+    // button reached on the way is looked at again, a few rounds at most.
+    const auto over = [&](const vec2& a, const vec2& z, const UIRect& b) {
+        return !(a.x >= b.max.x + margin || z.x <= b.min.x - margin || a.y >= b.max.y + margin ||
+                 z.y <= b.min.y - margin);
+    };
+    const auto clear = [&](const vec2& a, const vec2& z) {
+        return std::none_of(avoid.begin(), avoid.end(), [&](const UIRect& b) { return over(a, z, b); });
+    };
     for (int round = 0; round < 4; ++round) {
         bool moved = false;
         for (const UIRect& b : avoid) {
             const vec2 a = min + shift;
             const vec2 z = max + shift;
-            if (a.x >= b.max.x + margin || z.x <= b.min.x - margin || a.y >= b.max.y + margin ||
-                z.y <= b.min.y - margin)
-                continue;
+            if (!over(a, z, b)) continue;
             const vec2 ways[4] = {vec2(b.min.x - margin - z.x, 0.0f), vec2(b.max.x + margin - a.x, 0.0f),
                                   vec2(0.0f, b.min.y - margin - z.y), vec2(0.0f, b.max.y + margin - a.y)};
             float best = 1e30f;
+            float bestClear = 1e30f;
             vec2 step(0.0f);
+            vec2 clearStep(0.0f);
             for (const vec2& w : ways) {
                 const vec2 na = a + w;
                 const vec2 nz = z + w;
                 const float length = std::fabs(w.x) + std::fabs(w.y);
-                if (na.x >= lo.x - 0.5f && na.y >= lo.y - 0.5f && nz.x <= hi.x + 0.5f && nz.y <= hi.y + 0.5f &&
-                    length < best) {
+                if (na.x < lo.x - 0.5f || na.y < lo.y - 0.5f || nz.x > hi.x + 0.5f || nz.y > hi.y + 0.5f)
+                    continue;
+                if (length < best) {
                     best = length;
                     step = w;
                 }
+                if (length < bestClear && clear(na, nz)) {
+                    bestClear = length;
+                    clearStep = w;
+                }
             }
             if (best >= 1e30f) return false;
-            shift += step;
+            shift += bestClear < 1e30f ? clearStep : step;
             moved = true;
         }
         if (!moved) return true;
     }
     // Still over a button after the rounds: crowded out.
     return false;
+}
+
+void PlaceLabels(std::vector<LabelBox>& labels, const vec2& screenSize, float margin,
+                 const std::vector<UIRect>& hud, std::vector<UIRect>& obstacles,
+                 std::vector<std::size_t>& order) {
+    obstacles.assign(hud.begin(), hud.end());
+    order.clear();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        LabelBox& box = labels[i];
+        box.shift = vec2(0.0f);
+        box.hidden = false;
+        if (box.min.x > box.max.x) continue; // nothing of it drawn
+        // Canvases with buttons stay where the pointer's hit test finds them; the others keep off them.
+        if (box.interactive)
+            obstacles.push_back(UIRect{box.min, box.max});
+        else
+            order.push_back(i);
+    }
+    const auto before = [&labels](std::size_t ia, std::size_t ib) {
+        const LabelBox& a = labels[ia];
+        const LabelBox& b = labels[ib];
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.anchor.x != b.anchor.x) return a.anchor.x < b.anchor.x;
+        if (a.anchor.y != b.anchor.y) return a.anchor.y < b.anchor.y;
+        if (a.anchor.z != b.anchor.z) return a.anchor.z < b.anchor.z;
+        return ia < ib;
+    };
+    std::sort(order.begin(), order.end(), before);
+    for (const std::size_t i : order) {
+        LabelBox& box = labels[i];
+        box.hidden = !LabelShift(box.min, box.max, screenSize, margin, obstacles, box.shift);
+        if (!box.hidden) obstacles.push_back(UIRect{box.min + box.shift, box.max + box.shift});
+    }
 }
 
 void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& sceneViewProjection,
@@ -259,6 +306,8 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
                 labels_.push_back(LabelBox{});
                 box = labels_.end() - 1;
                 box->root = root;
+                box->anchor = root->Owner().Position();
+                box->depth = (p.map.viewProjection * vec4(box->anchor, 1.0f)).w;
             }
             for (const vec2& corner : {p.rect.min, p.rect.max, vec2(p.rect.min.x, p.rect.max.y),
                                        vec2(p.rect.max.x, p.rect.min.y)}) {
@@ -275,18 +324,18 @@ void UiPainter::Paint(engine::World& world, const vec2& screenSize, const mat4& 
             // names. A see-through touch area shows nothing, and a full-screen panel hides the
             // scene anyway, so neither counts.
             const vec2 size = e.quad.max - e.quad.min;
-            const bool shows = (drawImage && ShownAlpha(*image) > 0.002f) || (drawText && text->color.w > 0.002f);
-            if (shows && size.x > 0.0f && size.y > 0.0f && size.x * size.y < 0.125f * screenSize.x * screenSize.y)
+            const bool shows =
+                (drawImage && ShownAlpha(*image) > 0.002f) || (drawText && text->color.w > 0.002f);
+            if (shows && size.x > 0.0f && size.y > 0.0f &&
+                size.x * size.y < 0.125f * screenSize.x * screenSize.y)
                 AddObstacle(hud_, UIRect{e.quad.min, e.quad.max});
         }
         placed_.push_back(p);
     }
     // A label is kept a little off the edges, in proportion to the screen.
     const float margin = 0.012f * std::min(screenSize.x, screenSize.y);
-    for (LabelBox& box : labels_) {
-        // Canvases with buttons stay where the pointer's hit test finds them.
-        if (box.interactive || box.min.x > box.max.x) continue;
-        box.hidden = !LabelShift(box.min, box.max, screenSize, margin, hud_, box.shift);
+    PlaceLabels(labels_, screenSize, margin, hud_, obstacles_, labelOrder_);
+    for (const LabelBox& box : labels_) {
         if (box.hidden)
             ++stats_.labelsHidden;
         else if (box.shift != vec2(0.0f))

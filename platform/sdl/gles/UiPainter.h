@@ -54,18 +54,42 @@ struct UiPaintStats {
     std::size_t images = 0;
     std::size_t texts = 0;
     std::size_t glyphs = 0;
-    std::size_t skipped = 0; // behind the camera, or gone
-    std::size_t labelsMoved = 0;  // world-space labels moved inside the screen or off the HUD
+    std::size_t skipped = 0;      // behind the camera, or gone
+    std::size_t labelsMoved = 0;  // world-space labels moved inside the screen, off the HUD or off each other
     std::size_t labelsHidden = 0; // world-space labels left out: mostly off the screen, or no room
 };
 
 // The screen rectangle a world-space label takes (pixels, y up), and where to move it so that it
 // lies whole inside the screen (less `margin`) and over none of `avoid` (the heads-up display's
-// pieces: buttons, the money pill, the top bar's texts, all drawn over every world-space canvas). A label whose middle is off the screen belongs to
-// something out of view and is hidden rather than pinned to the edge; so is one with no room.
-// Answers false to hide it; `shift` receives the move.
-bool LabelShift(const engine::vec2& min, const engine::vec2& max, const engine::vec2& screenSize, float margin,
-                const std::vector<engine::UIRect>& avoid, engine::vec2& shift);
+// pieces: buttons, the money pill, the top bar's texts, all drawn over every world-space canvas). A label
+// whose middle is off the screen belongs to something out of view and is hidden rather than pinned to the
+// edge; so is one with no room. Answers false to hide it; `shift` receives the move.
+bool LabelShift(const engine::vec2& min, const engine::vec2& max, const engine::vec2& screenSize,
+                float margin, const std::vector<engine::UIRect>& avoid, engine::vec2& shift);
+
+// A world-space canvas's screen rectangle in one frame (pixels, y up), and where it goes.
+struct LabelBox {
+    const engine::Canvas* root = nullptr;
+    engine::vec2 min{1e30f};
+    engine::vec2 max{-1e30f};
+    // Where the canvas stands: its distance along the camera's view and its world position. Labels
+    // are placed in this order, which a camera that only moves (the follow camera) never changes.
+    float depth = 0.0f;
+    engine::vec3 anchor{0.0f};
+    bool interactive = false; // has a button: left where the pointer finds it
+    bool hidden = false;
+    engine::vec2 shift{0.0f};
+};
+
+// Places a frame's world-space labels so that none covers the heads-up display or another label.
+// Labels with buttons stay where they are. The others go one by one, nearest the camera first (then
+// by world x, y, z): each is moved inside the screen and off the display as `LabelShift` does, and
+// off every label placed before it the shortest way; one with no room left is hidden. The order
+// comes from where the labels stand, not from the order they arrive in, so two labels never swap
+// from frame to frame. `obstacles` and `order` are the caller's, kept to spare allocations.
+void PlaceLabels(std::vector<LabelBox>& labels, const engine::vec2& screenSize, float margin,
+                 const std::vector<engine::UIRect>& hud, std::vector<engine::UIRect>& obstacles,
+                 std::vector<std::size_t>& order);
 
 // Draws the game's user interface as a phone game shows it: the engine's laid-out elements in
 // their order (world-space canvases first, then screen-space by sort order), images as flat
@@ -113,21 +137,13 @@ private:
         engine::UIRect rect;
         int label = -1; // its world-space canvas in labels_, or -1 on a screen-space one
     };
-    // A world-space canvas's screen rectangle this frame, and its move (see LabelShift).
-    struct LabelBox {
-        const engine::Canvas* root = nullptr;
-        engine::vec2 min{1e30f};
-        engine::vec2 max{-1e30f};
-        bool interactive = false; // has a button: left where the pointer finds it
-        bool hidden = false;
-        engine::vec2 shift{0.0f};
-    };
-
     FontLibrary& fonts_;
     TextureSource& textures_;
     std::vector<Placed> placed_;
     std::vector<LabelBox> labels_;
-    std::vector<engine::UIRect> hud_; // screen rectangles of the heads-up display's drawn pieces
+    std::vector<engine::UIRect> hud_;       // screen rectangles of the heads-up display's drawn pieces
+    std::vector<engine::UIRect> obstacles_; // the display and the labels placed so far (PlaceLabels)
+    std::vector<std::size_t> labelOrder_;
     TextBlock block_;
     UiPaintStats stats_;
 };

@@ -129,7 +129,8 @@ TEST_F(CarBuild, APartTakenInTheMiddleOfItsJumpOntoTheStackStopsWhereTheCarTookI
     car.CheckProgress(&stack);
     EXPECT_TRUE(stack.stackedMaterials.empty());
     EXPECT_EQ(part.Parent(), nullptr) << "no longer under the stack's slot";
-    EXPECT_EQ(world.Tweens().Kill(Ref<engine::Object>(&part)), 0) << "the stack's jump and turn ended at the take";
+    EXPECT_EQ(world.Tweens().Kill(Ref<engine::Object>(&part)), 0)
+        << "the stack's jump and turn ended at the take";
     EXPECT_NEAR(glm::length(part.Position() - midFlight), 0.0f, 1e-5f) << "it stays where the car took it";
     const Ref<SceneObject> taken(&part);
     Frames(1);
@@ -220,11 +221,26 @@ TEST_F(CarBuild, AStageWithoutPiecesClosesOnTheFirstMatchingPartWithoutTakingIt)
 
 TEST_F(CarBuild, AWholeCarGoesThroughEveryStageToThePaintPlace) {
     CarController& car = CarAtEngine();
+    const engine::vec3 size = car.Owner().LocalScale();
     PlayerStackController& stack = ReadyPlayer();
-    BuildStage(stack, car, L::f_level1, 3, L::f_level2);
-    BuildStage(stack, car, L::f_level2, 4, L::f_level3);
-    BuildStage(stack, car, L::f_level3, 2, L::f_level4);
-    BuildStage(stack, car, L::f_level4, 4, L::f_level5);
+    // Every stage ends in a pop that starts while the last part's landing punch still runs; the
+    // car comes out of each at its own size.
+    const struct {
+        L level;
+        int count;
+        L next;
+    } stages[] = {{L::f_level1, 3, L::f_level2},
+                  {L::f_level2, 4, L::f_level3},
+                  {L::f_level3, 2, L::f_level4},
+                  {L::f_level4, 4, L::f_level5}};
+    for (const auto& s : stages) {
+        BuildStage(stack, car, s.level, s.count, s.next);
+        Frames(30);
+        const engine::vec3 after = car.Owner().LocalScale();
+        EXPECT_NEAR(after.x, size.x, 1e-5f) << "after the stage of level " << int(s.level);
+        EXPECT_NEAR(after.y, size.y, 1e-5f) << "after the stage of level " << int(s.level);
+        EXPECT_NEAR(after.z, size.z, 1e-5f) << "after the stage of level " << int(s.level);
+    }
     EXPECT_EQ(car._currentCarProgress, CarProgress::progress_5);
     EXPECT_TRUE(car.isPaintable);
     EXPECT_EQ(car.Owner().Position(), PlaceAt(*rail.rail, 5));
