@@ -3,7 +3,9 @@
 // simulation step, the scene, the UI and the swap. The shipped scene is measured with its shadows
 // (its target is the look as designed); the box case as a player gets it (shadows dropped while
 // frames are slow), then once more with shadows forced on, to follow what the shadow pass costs. Without a display it runs itself again under
-// xvfb-run (Mesa's llvmpipe with two threads, as on a small 2-core machine).
+// xvfb-run (Mesa's llvmpipe with two threads, as on a small 2-core machine). `--scene` measures the
+// shipped scene only (shadowed and unshadowed). Beside the wall clock's frames per second each
+// line gives the process's processor time per frame, all threads.
 #include "engine/core/World.h"
 #include "engine/data/AssetCache.h"
 #include "engine/data/EngineTypes.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,9 +57,21 @@ int RerunUnderXvfb(int argc, char** argv) {
     return 1;
 }
 
+// Processor time of the whole process, every thread (the rasteriser's included), in seconds.
+double ProcessSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 struct Phase {
     double fps = 0.0;
     double frameMs = 0.0;
+    // Processor time per frame over all of the process's threads: the work a frame takes, which
+    // the machine's other load changes far less than the wall clock (the X server's share of
+    // presenting the frame is not in it).
+    double cpuMs = 0.0;
     int drawCalls = 0;
     std::size_t instances = 0;
     bool shadows = false; // on at the end of the phase
@@ -66,12 +81,15 @@ Phase Measure(platform::DesktopApp& app, int warmup, int frames) {
     for (int i = 0; i < warmup; ++i)
         app.RunFrame();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessSeconds();
     for (int i = 0; i < frames; ++i)
         app.RunFrame();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessSeconds() - cpuStart;
     Phase p;
     p.fps = frames / seconds;
     p.frameMs = seconds * 1000.0 / frames;
+    p.cpuMs = cpu * 1000.0 / frames;
     p.drawCalls = app.Front().Stats().drawCalls;
     p.instances = app.Front().Stats().meshInstances;
     p.shadows = app.Front().ShadowsOn();
@@ -109,8 +127,8 @@ void AddBoxes(engine::World& world) {
 }
 
 void Report(const char* name, const Phase& p, double target) {
-    std::printf("%-30s %8.1f fps  %7.2f ms/frame  %4d draw calls  %6zu instances  shadows %-3s", name, p.fps,
-                p.frameMs, p.drawCalls, p.instances, p.shadows ? "on" : "off");
+    std::printf("%-30s %8.1f fps  %7.2f ms/frame  %6.2f cpu ms/frame  %4d draw calls  %6zu instances  shadows %-3s",
+                name, p.fps, p.frameMs, p.cpuMs, p.drawCalls, p.instances, p.shadows ? "on" : "off");
     if (target > 0.0)
         std::printf("  target >= %.0f: %s", target, p.fps >= target ? "met" : "MISSED");
     std::printf("\n");
@@ -157,6 +175,10 @@ int main(int argc, char** argv) {
     Report("scene", scene, 60.0);
     app.Front().SetShadowMode(platform::ShadowMode::Never);
     Report("scene, unshadowed", Measure(app, 30, 300), 0.0);
+    if (argc > 1 && std::string(argv[1]) == "--scene") {
+        app.Close();
+        return 0;
+    }
     AddBoxes(world);
     app.Front().SetShadowMode(platform::ShadowMode::Auto);
     // Long enough a warm-up for slow frames to have turned shadows off, as they would in play.

@@ -634,6 +634,11 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
         DrawInstances(meshes_[kind], list.opaque[kind], !refresh || meshes_[kind].twoSided);
     }
 
+    // The opaque things go to the rasteriser now, and the rest of the scene when it is done:
+    // a software rasteriser's threads then fill them while this one goes on (the rest of the
+    // scene, the UI), where otherwise all of it waited for the swap. (Handing on the scene any
+    // earlier, before the floor, measured slower: each hand-over waits for the last to finish.)
+    glFlush();
     // Outlines: the back faces pushed out along their normals by a few pixels, flat coloured; the
     // object itself hides all of it but the rim.
     UsePass(kPlain, list, framebufferSize, true);
@@ -689,6 +694,7 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    glFlush();
 }
 
 } // namespace platform
