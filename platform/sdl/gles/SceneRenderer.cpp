@@ -61,6 +61,9 @@ out vec4 vColor;
 out vec4 vShadow;
 out float vStripe;
 out float vStripeOn;
+// How far above a "fill" material's line the point lies, in the model's own height (negative:
+// below it, and for everything not filled).
+out float vFillAbove;
 void main() {
     float angle = JointAngle(aExtra.y, iPose);
     vec3 local = aPosition;
@@ -84,12 +87,14 @@ void main() {
     vShadow.z = min(vShadow.z - 0.002, 1.0);
     vStripe = dot(local, iStripe.xyz) + iStripe.w;
     vStripeOn = (slot < 0.5 && dot(iStripe.xyz, iStripe.xyz) > 0.0) ? 1.0 : 0.0;
+    vFillAbove = iParams.w > 0.5 ? local.y - iParams.z : -1.0;
     if (uOutline == 1) {
         vec2 away = (uViewProjection * vec4(n, 0.0)).xy;
         float len = length(away);
         if (len > 1e-5) clip.xy += away / len * iParams.y * 2.0 / uScreen * clip.w;
         vColor = iColor;
         vStripeOn = 0.0;
+        vFillAbove = -1.0;
     } else if (iParams.x > 0.5) {
         vColor = albedo;
     } else {
@@ -122,7 +127,8 @@ void main() {
 // The lit pass's pixels, built in variants (a software rasteriser pays for every instruction
 // of a fragment shader all over the screen, so what a batch does not need is left out rather
 // than branched around): SHADOW_TAPS looks the sun's shadow up, BANDS draws a belt's moving
-// bands.
+// bands. A fill material's line is in every variant: one step and one mix per pixel, less than
+// a pass of its own would cost.
 const char* const kMeshFragment = R"(
 precision mediump float;
 #if SHADOW_TAPS > 0
@@ -136,6 +142,7 @@ in vec4 vColor;
 in float vStripe;
 in float vStripeOn;
 #endif
+in float vFillAbove;
 out vec4 fragColor;
 void main() {
 #if SHADOW_TAPS == 1
@@ -157,6 +164,10 @@ void main() {
     float band = step(0.5, fract(vStripe));
     color *= 1.0 + vStripeOn * (band * 0.45 - 0.15);
 #endif
+    // Above a fill line the thing is a pale ghost of its colour: most of the way to white, yet
+    // opaque, so that it is drawn in the same order and casts the same shadow as before. (Per
+    // pixel, so that the line runs straight across the faces whatever their triangles.)
+    color = mix(color, vec3(1.0), 0.6 * step(0.0, vFillAbove));
     fragColor = vec4(color, vColor.a);
 }
 )";
