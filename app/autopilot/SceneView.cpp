@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/World.h"
@@ -75,9 +77,46 @@ struct Catalogue {
     }
     // Emptied once the look is over, so that no component is held past it; the storage stays.
     void Clear() {
-        const auto clear = [](auto&... lists) { (lists.clear(), ...); };
-        clear(managers, stacks, places, machines, bins, cars, hubs, desks, piles, zones, desksOfUpgrades, stations,
-              lines);
+        Each([](auto& list) { list.clear(); });
+    }
+    template <class F> void Each(F&& f) {
+        f(managers), f(stacks), f(places), f(machines), f(bins), f(cars), f(hubs), f(desks), f(piles), f(zones),
+            f(desksOfUpgrades), f(stations), f(lines);
+    }
+
+    // What the lists held at a look, as handles, with the world's hierarchy version then: which
+    // components the lists take, and in which order, changes only with the hierarchy (activity,
+    // enabling, attachment, the order of objects), so a later look at the same version finds the
+    // same lists without going through every component of each kind.
+    struct Kept {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<engine::Ref<engine::Component>> components;
+        std::vector<std::size_t> counts;
+    };
+    void Keep(Kept& kept, std::uint64_t version) {
+        kept.components.clear();
+        kept.counts.clear();
+        Each([&kept](auto& list) {
+            kept.counts.push_back(list.size());
+            for (const auto* c : list) kept.components.emplace_back(c);
+        });
+        kept.version = version;
+    }
+    // False when a component kept has gone (then the lists are to be filled afresh).
+    bool Restore(const Kept& kept) {
+        std::size_t at = 0;
+        std::size_t kind = 0;
+        bool whole = kept.counts.size() == 13;
+        Each([&](auto& list) {
+            using T = std::remove_const_t<std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>>;
+            if (!whole) return;
+            for (std::size_t i = 0, n = kept.counts[kind++]; i < n; ++i) {
+                const engine::Component* c = kept.components[at++].Get();
+                if (!c) whole = false;
+                list.push_back(static_cast<const T*>(c));
+            }
+        });
+        return whole;
     }
 };
 
@@ -287,7 +326,13 @@ SceneView See(const engine::World& world) {
     view.time = world.time.time;
     // The lists' storage is kept from look to look (a look would otherwise allocate each of them).
     thread_local Catalogue seen;
-    seen.Fill(world);
+    thread_local Catalogue::Kept kept;
+    const std::uint64_t version = world.HierarchyVersion();
+    if (kept.version != version || !seen.Restore(kept)) {
+        seen.Clear();
+        seen.Fill(world);
+        seen.Keep(kept, version);
+    }
     for (const Managers::UIManager* manager : seen.managers)
         if (const engine::Text* t = manager->scoreText.Get()) view.money = Number(t->text).value_or(0);
     SeePlayer(seen, view);

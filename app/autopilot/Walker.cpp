@@ -1,7 +1,9 @@
 #include "app/autopilot/Walker.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "app/autopilot/Components.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavFloor.h"
 #include "engine/physics/Collider.h"
@@ -40,31 +42,42 @@ void Walker::Hold(const engine::vec3& at, double now) {
 }
 
 bool Walker::BuildGrid(const engine::World& world, const std::vector<engine::NavBox>& avoid) {
+    // The floor and the solid things on it, from the world's lists by exact type rather than by a
+    // walk over every object (which cost a plan most of its time). The floor is the first enabled
+    // one a walk of the active objects would meet; the boxes may come in any order, since each
+    // closes its cells whatever the others do.
     const engine::NavFloor* floor = nullptr;
-    std::vector<engine::NavFloor*> floors;
-    for (engine::SceneObject* root : world.Roots()) {
-        if (!root->ActiveInHierarchy()) continue;
-        floors.clear();
-        root->GetComponentsInChildren<engine::NavFloor>(floors);
-        for (const engine::NavFloor* f : floors)
-            if (f->IsEnabled()) {
-                floor = f;
-                break;
-            }
-        if (floor) break;
-    }
+    world.ForEachOfExactType(engine::TypeOf<engine::NavFloor>(), [&](const engine::Component& c) {
+        const engine::SceneObject& o = c.Owner();
+        if (!c.IsEnabled() || !o.ActiveInHierarchy() || o.IsTemplate()) return;
+        if (!floor || WalkBefore(world, c, *floor)) floor = static_cast<const engine::NavFloor*>(&c);
+    });
     if (!floor) return false;
-    std::vector<engine::NavBox> boxes = avoid;
-    std::vector<engine::Collider*> colliders;
-    for (engine::SceneObject* root : world.Roots())
-        if (root->ActiveInHierarchy()) root->GetComponentsInChildren<engine::Collider>(colliders);
-    for (const engine::Collider* c : colliders) {
-        if (c->isTrigger || !c->IsActiveAndEnabled() || c->IsOnMovingBody()) continue;
+    std::vector<engine::NavBox>& boxes = boxes_;
+    boxes.assign(avoid.begin(), avoid.end());
+    const auto addSolid = [&boxes](const engine::Component& component) {
+        const auto& c = static_cast<const engine::Collider&>(component);
+        if (c.isTrigger || !c.IsActiveAndEnabled() || c.Owner().IsTemplate() || c.IsOnMovingBody()) return;
         engine::NavBox box;
-        c->WorldBounds(box.min, box.max);
+        c.WorldBounds(box.min, box.max);
         boxes.push_back(box);
+    };
+    world.ForEachOfExactType(engine::TypeOf<engine::BoxCollider>(), addSolid);
+    world.ForEachOfExactType(engine::TypeOf<engine::SphereCollider>(), addSolid);
+    world.ForEachOfExactType(engine::TypeOf<engine::CapsuleCollider>(), addSolid);
+    // The same floor and the same boxes, to the bit, build the same grid: the last one serves.
+    const engine::NavGridSettings settings = floor->Settings();
+    static_assert(sizeof(engine::NavGridSettings) == 10 * sizeof(float), "settings compared as their bytes");
+    static_assert(sizeof(engine::NavBox) == 6 * sizeof(float), "boxes compared as their bytes");
+    const bool same = built_ && std::memcmp(&settings, &builtSettings_, sizeof settings) == 0 &&
+                      boxes.size() == builtBoxes_.size() &&
+                      (boxes.empty() || std::memcmp(boxes.data(), builtBoxes_.data(), boxes.size() * sizeof(engine::NavBox)) == 0);
+    if (!same) {
+        grid_.Build(settings, boxes);
+        built_ = true;
+        builtSettings_ = settings;
+        builtBoxes_.assign(boxes.begin(), boxes.end());
     }
-    grid_.Build(floor->Settings(), boxes);
     return true;
 }
 

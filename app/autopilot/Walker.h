@@ -49,6 +49,11 @@ private:
     bool BuildGrid(const engine::World& world, const std::vector<engine::NavBox>& avoid);
 
     engine::NavGrid grid_;
+    // The inputs of the grid's last build, and the scratch list of this one's boxes.
+    bool built_ = false;
+    engine::NavGridSettings builtSettings_;
+    std::vector<engine::NavBox> builtBoxes_;
+    std::vector<engine::NavBox> boxes_;
     bool hasGrid_ = false;
     bool planned_ = false;
     engine::vec3 goal_{0.0f};

@@ -142,6 +142,7 @@ void SceneObject::SetSiblingIndex(int index) {
         Refuse("SetSiblingIndex", why);
         return;
     }
+    ++world_->hierarchyVersion_;
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -191,6 +192,8 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const ComponentType* type
     c->type_ = type;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ++world_->hierarchyVersion_;
+    ++world_->componentVersion_;
     world_->ComponentAttached(ref);
 }
 

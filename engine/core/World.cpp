@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <unordered_map>
@@ -14,6 +15,11 @@
 #include "engine/ui/UISystem.h"
 
 namespace engine {
+
+std::uint64_t World::FirstHierarchyVersion() {
+    static std::atomic<std::uint64_t> worlds{0};
+    return (worlds.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
 
 World::World(WorldOptions options)
     : random(options.seed),
@@ -86,6 +92,7 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool constr
     } else if (parent) {
         ref.parent_ = parent;
         parent->children_.push_back(&ref);
+        ++hierarchyVersion_;
         if (parent->IsTemplate()) ref.state_ = SceneObject::State::Template;
         else if (parent->IsBeingDestroyed()) {
             // It goes with its parent (the destruction walk finds it); nothing of it runs.
@@ -244,6 +251,8 @@ void World::RefreshActivity(SceneObject& o) {
 // is created only when the walk reaches it; a routine its parent starts on it from OnCreate waits
 // for that (see Component::StartRoutine).
 void World::RefreshActivity(SceneObject* const* roots, std::size_t count) {
+    // Also the call of every re-parenting: counted even when no activity changes.
+    ++hierarchyVersion_;
     // The changed objects are kept in a list shared by nested calls (a hook changing activity
     // again): each call works on its own segment, read by index since nested calls may grow the
     // list, and cuts the list back to where it began.
@@ -347,6 +356,7 @@ void World::CreateComponent(Component& c) {
 }
 
 void World::ActivateComponent(Component& c) {
+    ++hierarchyVersion_;
     if (c.stage_ == Component::Stage::Attached) {
         CreateComponent(c);
         if (!c.Created() || c.IsBeingDestroyed() || !c.owner_->activeInHierarchy_) return;
@@ -367,6 +377,7 @@ void World::StartWaitingRoutines(Component& c) {
 }
 
 void World::DeactivateComponent(Component& c) {
+    ++hierarchyVersion_;
     // Routines asked for before creation end with the activity that would have run them.
     c.waitingRoutines_.clear();
     if (!c.Created()) return;
@@ -378,6 +389,8 @@ void World::DeactivateComponent(Component& c) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
+    ++hierarchyVersion_;
+    ++componentVersion_;
     if (!c.Created() || !c.owner_->activeInHierarchy_) return;
     UpdateActiveAndEnabled(c);
     Lock lock(*this);
@@ -487,6 +500,7 @@ void World::RunDueDestruction() {
 }
 
 void World::DestroyNow(SceneObject& o) {
+    ++hierarchyVersion_;
     if (o.state_ == SceneObject::State::Dead) return;
     // Every object without a parent but a template is listed among the roots.
     if (!o.parent_ && !o.IsTemplate()) ++deadRoots_;
@@ -538,6 +552,7 @@ void World::DestroyNow(SceneObject& o) {
         siblings.erase(std::find(siblings.begin(), siblings.end(), &o));
         o.parent_ = nullptr;
     }
+    ++hierarchyVersion_; // and after the hooks, which may have laid out the interface
     --destroyDepth_;
     if (destroyDepth_ == 0) FreeDead();
 }
@@ -594,6 +609,8 @@ void World::FreeDead() {
 }
 
 void World::DestroyComponentNow(Component& c) {
+    ++hierarchyVersion_;
+    ++componentVersion_;
     if (c.stage_ == Component::Stage::Destroyed) {
         // Never created: nothing to run, only to remove.
     } else {
@@ -618,6 +635,8 @@ void World::DestroyComponentNow(Component& c) {
             list.erase(it);
             break;
         }
+    ++hierarchyVersion_; // and after the hooks, which may have laid out the interface
+    ++componentVersion_;
 }
 
 void World::Unlist(Component& c) {

@@ -77,6 +77,17 @@ public:
         return nullptr;
     }
     std::size_t ObjectCount() const { return objects_.size(); }
+    // Counts the changes of what the active hierarchy holds: objects activated, deactivated,
+    // created, destroyed, re-parented or reordered among their siblings; components added,
+    // removed, enabled or disabled. A pass that keeps what it found under some objects knows, when
+    // this has not moved, that it would find the same objects and components there, in the same
+    // order and state (their fields and transforms are its own to compare). No two worlds give
+    // the same version.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    // The part of those changes that concerns components: added, removed, enabled or disabled (an
+    // object's activity, creation and place among its siblings move only the version above). A
+    // pass that checks the objects' activity and order itself needs only this one to hold still.
+    std::uint64_t ComponentVersion() const { return componentVersion_; }
     // Calls fn(Component&) for every component whose type is exactly `type` (not a type derived
     // from it), in the order they were attached, from their attachment until they are freed:
     // those of inactive objects, of templates and of dying objects too, for the caller to sort
@@ -232,6 +243,11 @@ private:
     std::vector<std::pair<Ref<SceneObject>, bool>> activityChanges_;
     std::vector<SceneObject*> walkStack_;
     int destroyDepth_ = 0;
+    // Each world counts from its own start, 2^40 apart, so that a version kept from one world is
+    // never taken for another's.
+    std::uint64_t hierarchyVersion_ = FirstHierarchyVersion();
+    static std::uint64_t FirstHierarchyVersion();
+    std::uint64_t componentVersion_ = FirstHierarchyVersion();
     // Roots among dead_: when every root is dead (a scene unload), the list is simply emptied.
     std::size_t deadRoots_ = 0;
     int lockDepth_ = 0;

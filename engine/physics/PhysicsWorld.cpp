@@ -20,14 +20,14 @@ bool BoundsOverlap(const vec3& amin, const vec3& amax, const vec3& bmin, const v
 }
 
 // Compared by bits, so that a shape gone NaN counts as unchanged from one reading to the next.
-bool SameShape(const Shape& s, const Shape& t) {
-    static_assert(sizeof(Shape) == sizeof(Shape::Kind) + 7 * sizeof(vec3) + sizeof(float),
-                  "a shape without padding compares by its bytes");
-    // Word by word, all at once, rather than through a call of memcmp for 92 bytes.
+// A packed shape holds zeros where its kind keeps nothing, so equal shapes are equal bytes.
+bool SameShape(const PackedShape& s, const PackedShape& t) {
+    static_assert(sizeof(PackedShape) == 16 * sizeof(std::uint32_t), "a packed shape has no padding");
+    // Word by word, all at once, rather than through a call of memcmp.
     const auto* a = reinterpret_cast<const unsigned char*>(&s);
     const auto* b = reinterpret_cast<const unsigned char*>(&t);
     std::uint32_t apart = 0;
-    for (std::size_t i = 0; i < sizeof(Shape); i += sizeof(std::uint32_t)) {
+    for (std::size_t i = 0; i < sizeof(PackedShape); i += sizeof(std::uint32_t)) {
         std::uint32_t x, y;
         std::memcpy(&x, a + i, sizeof x);
         std::memcpy(&y, b + i, sizeof y);
@@ -113,13 +113,16 @@ void PhysicsWorld::Add(Collider& c) {
     } else {
         slot = static_cast<int>(proxies_.size());
         proxies_.emplace_back();
+        bounds_.emplace_back();
         shapes_.emplace_back();
-        seen_.emplace_back();
-        extents_.emplace_back(0.0f);
+        inputs_.emplace_back();
+        near_.emplace_back();
     }
     Proxy& p = proxies_[static_cast<std::size_t>(slot)];
     p = Proxy{};
-    seen_[static_cast<std::size_t>(slot)].state = 0;
+    bounds_[static_cast<std::size_t>(slot)] = Bounds{};
+    inputs_[static_cast<std::size_t>(slot)].state = 0;
+    near_[static_cast<std::size_t>(slot)] = Near{};
     p.collider = &c;
     p.id = nextId_++;
     c.proxy_ = slot;
@@ -181,11 +184,15 @@ void PhysicsWorld::FilePending() {
         p.body = p.collider->MovingBodyObject();
         p.moving = p.body != nullptr;
         p.mover = dynamic_cast<CharacterMover*>(p.collider) != nullptr;
+        int colliders = 0;
+        for (const auto& component : p.collider->Owner().Components())
+            if (dynamic_cast<const Collider*>(component.get())) ++colliders;
+        p.ownsMark = colliders == 1;
         p.pending = false;
         auto& listed = p.moving ? moving_ : statics_;
         p.listIndex = static_cast<int>(listed.size());
         listed.push_back(slot);
-        Refresh(slot);
+        Refresh(slot, true);
         if (!p.moving) staticsDirty_ = true;
         else movingTriggersDirty_ = true;
     }
@@ -209,7 +216,7 @@ void PhysicsWorld::NoteMoved(Collider& c) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= proxies_.size() ||
         proxies_[static_cast<std::size_t>(slot)].pending)
         return;
-    Refresh(slot);
+    Refresh(slot, true);
 }
 
 // ---------------------------------------------------------------- broadphase
@@ -235,45 +242,43 @@ template <int N> std::uint32_t BitsApart(const glm::vec<N, float>& a, const glm:
 
 } // namespace
 
-void PhysicsWorld::Refresh(int index) {
-    Proxy& p = proxies_[static_cast<std::size_t>(index)];
+void PhysicsWorld::Refresh(int index, bool force) {
+    const auto at = static_cast<std::size_t>(index);
+    Proxy& p = proxies_[at];
     Collider& c = *p.collider;
     const bool trigger = c.isTrigger && !p.mover;
-    const mat4& matrix = c.Owner().LocalToWorld();
-    // A shape is a function of the matrix and the collider's inputs alone, so inputs equal by
-    // their bits (a NaN included) give the shape and bounds already held: nothing to do.
-    Seen& seen = seen_[static_cast<std::size_t>(index)];
-    vec4& seenExtent = extents_[static_cast<std::size_t>(index)];
+    const SceneObject& object = c.Owner();
+    // The mark is taken whatever follows, so that a reading made now is not made again for a
+    // move that came before it. A collider sharing its object's mark reads the matrix every time.
+    const mat4* moved = p.ownsMark ? object.TakeMoved(SceneObject::MoveMark::Physics) : nullptr;
+    // A shape is a function of the matrix and the collider's inputs alone, so an unmoved object
+    // and inputs equal by their bits (a NaN included) give the shape and bounds already held.
+    Inputs& seen = inputs_[at];
     vec4 extent;
     const bool known = c.ShapeInputs(extent);
-    std::uint32_t apart = BitsApart(c.center, seen.center);
-    for (int k = 0; k < 4; ++k)
-        apart |= BitsApart(vec3(matrix[k]), seen.column[k]);
-    const bool sameMatrix = known && seen.state != 0 && trigger == p.trigger && apart == 0;
-    if (sameMatrix && seen.state == 2 && BitsApart(extent, seenExtent) == 0) return;
-    if (sameMatrix) {
-        seenExtent = extent;
-        seen.state = 2;
-    } else {
-        for (int k = 0; k < 4; ++k)
-            seen.column[k] = vec3(matrix[k]);
-        seen.center = c.center;
-        seen.state = known ? 1 : 0;
-    }
-    Shape& shape = shapes_[static_cast<std::size_t>(index)];
+    if (!force && !moved && p.ownsMark && known && seen.state != 0 && trigger == p.trigger &&
+        (BitsApart(c.center, seen.center) | BitsApart(extent, seen.extent)) == 0)
+        return;
+    seen.center = c.center;
+    seen.extent = extent;
+    seen.state = known ? 1 : 0;
+    const mat4& matrix = moved ? *moved : object.LocalToWorld();
     const Shape now = c.ShapeAt(matrix);
+    const PackedShape packed = PackedShape::Of(now);
+    PackedShape& shape = shapes_[at];
     // The grids keep copies of the static shapes (and of the moving triggers'): a change the
     // bounds do not show (a turn, a box resized within them) must reach those too.
-    const bool changed = !SameShape(now, shape) || trigger != p.trigger;
-    shape = now;
+    const bool changed = !SameShape(packed, shape) || trigger != p.trigger;
+    shape = packed;
     vec3 min, max;
-    shape.Bounds(min, max);
+    now.Bounds(min, max);
     if (!Finite(min) || !Finite(max)) {
         // A broken transform touches nothing rather than everything.
         min = vec3(1.0f);
         max = vec3(-1.0f);
     }
-    if (changed || min != p.min || max != p.max) {
+    Bounds& bounds = bounds_[at];
+    if (changed || min != bounds.min || max != bounds.max) {
         p.changed = true;
         if (!p.moving)
             staticsDirty_ = true;
@@ -281,14 +286,16 @@ void PhysicsWorld::Refresh(int index) {
             movingTriggersDirty_ = true;
     }
     p.trigger = trigger;
-    p.min = min;
-    p.max = max;
+    bounds.min = min;
+    bounds.max = max;
 }
 
 void PhysicsWorld::SweepStatics() {
     // The statics swept are ones nothing else of the step reads, cold in a large factory: the
     // next ones' memory is asked for a few turns ahead.
     const std::size_t n = std::min(statics_.size(), static_cast<std::size_t>(kStaticSweepPerStep));
+    // A small level stays in the nearest caches, where the hints cost more than they save.
+    const std::size_t fetchTo = statics_.size() >= kFetchAheadFrom ? n : 0;
     auto ahead = [&](std::size_t k) { // k < n <= statics_.size(): wraps at most once
         std::size_t at = sweep_ + k;
         if (at >= statics_.size()) at -= statics_.size();
@@ -296,13 +303,13 @@ void PhysicsWorld::SweepStatics() {
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (sweep_ >= statics_.size()) sweep_ = 0;
-        if (i + 8 < n) {
+        if (i + 8 < fetchTo) {
             const std::size_t at = ahead(8);
             Prefetch(&proxies_[at]);
-            Prefetch(&seen_[at]);
+            Prefetch(&inputs_[at]);
             Prefetch(proxies_[at].collider);
         }
-        if (i + 4 < n) proxies_[ahead(4)].collider->Owner().PrefetchTransform();
+        if (i + 4 < fetchTo) proxies_[ahead(4)].collider->Owner().PrefetchTransform();
         Refresh(statics_[sweep_++]);
     }
 }
@@ -314,7 +321,8 @@ void PhysicsWorld::BuildStaticGrids() {
     staticSolids_.Clear();
     for (int slot : statics_) {
         const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
-        (p.trigger ? staticTriggers_ : staticSolids_).Add(p.min, p.max, slot, p.id);
+        const Bounds& b = bounds_[static_cast<std::size_t>(slot)];
+        (p.trigger ? staticTriggers_ : staticSolids_).Add(b.min, b.max, slot, p.id);
     }
     staticTriggers_.Build();
     staticSolids_.Build();
@@ -323,7 +331,7 @@ void PhysicsWorld::BuildStaticGrids() {
     CopyShapes(staticSolids_, staticSolidShapes_);
 }
 
-void PhysicsWorld::CopyShapes(const CellGrid& grid, std::vector<Shape>& out) const {
+void PhysicsWorld::CopyShapes(const CellGrid& grid, std::vector<PackedShape>& out) const {
     out.resize(grid.Places());
     grid.ForEachPlace([&](const CellGrid::Entry& e) { out[e.at] = shapes_[static_cast<std::size_t>(e.slot)]; });
 }
@@ -336,9 +344,9 @@ void PhysicsWorld::OrderMovingByPlace() {
     const float inv = 1.0f / cellSize_;
     order_.clear();
     for (int slot : moving_) {
-        const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
-        const auto x = static_cast<std::uint32_t>(CellGrid::CellOf(p.min.x, inv)) ^ 0x80000000u;
-        const auto z = static_cast<std::uint32_t>(CellGrid::CellOf(p.min.z, inv)) ^ 0x80000000u;
+        const Bounds& b = bounds_[static_cast<std::size_t>(slot)];
+        const auto x = static_cast<std::uint32_t>(CellGrid::CellOf(b.min.x, inv)) ^ 0x80000000u;
+        const auto z = static_cast<std::uint32_t>(CellGrid::CellOf(b.min.z, inv)) ^ 0x80000000u;
         order_.push_back({(static_cast<std::uint64_t>(x) << 32) | z, slot});
     }
     const std::size_t n = order_.size();
@@ -361,15 +369,20 @@ void PhysicsWorld::BuildMovingTriggerGrid() {
     movingTriggers_.Clear();
     for (int slot : moving_) {
         const Proxy& p = proxies_[static_cast<std::size_t>(slot)];
-        if (p.trigger) movingTriggers_.Add(p.min, p.max, slot, p.id);
+        if (p.trigger) movingTriggers_.Add(bounds_[static_cast<std::size_t>(slot)].min,
+                                           bounds_[static_cast<std::size_t>(slot)].max, slot, p.id);
     }
     movingTriggers_.Build();
     ++movingBuilds_;
     CopyShapes(movingTriggers_, movingTriggerShapes_);
+    movingTriggerBodies_.resize(movingTriggers_.Places());
+    movingTriggers_.ForEachPlace([&](const CellGrid::Entry& e) {
+        movingTriggerBodies_[e.at] = proxies_[static_cast<std::size_t>(e.slot)].body;
+    });
 }
 
 template <class Fn>
-void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
+void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<PackedShape>& shapes, const vec3& min,
                                     const vec3& max, bool ordered, Fn&& fn) {
     // A box seen in several of the query's cells comes once: the few candidates are sorted and
     // the repeats dropped, which reads nothing beyond the grid. Where the grid can meet no box
@@ -380,7 +393,6 @@ void PhysicsWorld::ForEachCandidate(const CellGrid& grid, const std::vector<Shap
         candidates_.push_back(&e);
         // Most callers test its shape next.
         Prefetch(&shapes[e.at]);
-        Prefetch(&shapes[e.at].b);
     });
     if (candidates_.size() > 1 && (ordered || grid.MayRepeat(min, max))) {
         std::sort(candidates_.begin(), candidates_.end(),
@@ -404,11 +416,44 @@ void PhysicsWorld::Step(float) {
     UpdateContacts();
     // Only a step fills these lists, and no report runs a step, so they hold still meanwhile.
     Dispatch(events_);
-    WarmStays();
     std::size_t hint = 0;
     for (std::uint64_t key : stays_) {
         WarmAhead(hint);
         ReportContact(EventKind::Stay, key, hint);
+    }
+}
+
+bool PhysicsWorld::NearHeld(const Near& near) const {
+    return near.lookedAt != 0 && near.lookedAt + 1 == lookCount_ && near.staticBuilds == staticBuilds_;
+}
+
+template <class Fn>
+void PhysicsWorld::LookNear(int self, const Bounds& b, const CellGrid& grid, const std::vector<PackedShape>& shapes,
+                            Fn&& fn) {
+    const Proxy& p = proxies_[static_cast<std::size_t>(self)];
+    Near& near = near_[static_cast<std::size_t>(self)];
+    const auto from = static_cast<std::uint32_t>(nearNow_.size());
+    if (NearHeld(near) && near.trigger == p.trigger && b.min.x >= near.min.x && b.min.z >= near.min.y && b.max.x <= near.max.x &&
+        b.max.z <= near.max.y) {
+        nearNow_.insert(nearNow_.end(), lastNear_.begin() + near.from, lastNear_.begin() + near.to);
+    } else {
+        const float margin = kNearMargin * cellSize_;
+        const vec3 min = b.min - vec3(margin, 0.0f, margin);
+        const vec3 max = b.max + vec3(margin, 0.0f, margin);
+        ForEachCandidate(grid, shapes, min, max, false, [&](const CellGrid::Entry& e) { nearNow_.push_back(e); });
+        near.min = vec2(min.x, min.z);
+        near.max = vec2(max.x, max.z);
+        near.staticBuilds = staticBuilds_;
+        near.trigger = p.trigger;
+    }
+    near.from = from;
+    near.to = static_cast<std::uint32_t>(nearNow_.size());
+    near.lookedAt = lookCount_;
+    // The same test as a look in the grid itself makes of each entry it meets.
+    for (std::uint32_t k = from; k < near.to; ++k) {
+        const CellGrid::Entry& e = nearNow_[k];
+        if (b.min.x > e.max.x || e.min.x > b.max.x || b.min.z > e.max.y || e.min.y > b.max.z) continue;
+        fn(e);
     }
 }
 
@@ -419,20 +464,23 @@ void PhysicsWorld::FindPairs() {
     // (A moving solid made a trigger since the last step is read as a solid, and joins the
     // triggers' grid a step late.)
     const std::size_t count = moving_.size();
+    // The hints for memory a few turns ahead, and the order by place that makes the grids' reads
+    // nearly sequential, pay only once the bodies and grids outgrow the nearest caches.
+    const std::size_t fetchTo = count >= kFetchAheadFrom ? count : 0;
     for (std::size_t i = 0; i < count; ++i) {
         // The triggers' memory a few turns ahead, as in the main loop below.
-        if (i + 6 < count) {
+        if (i + 6 < fetchTo) {
             const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 6])];
             if (q.trigger) Prefetch(q.collider);
         }
-        if (i + 3 < count) {
+        if (i + 3 < fetchTo) {
             const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 3])];
             if (q.trigger) q.collider->Owner().PrefetchTransform();
         }
         if (proxies_[static_cast<std::size_t>(moving_[i])].trigger) Refresh(moving_[i]);
     }
     if (movingTriggersDirty_) BuildMovingTriggerGrid();
-    OrderMovingByPlace();
+    if (fetchTo) OrderMovingByPlace();
     // A body whose shape has not changed since the last step, among grids that have not been
     // built again since, finds the pairs it found then: they are copied rather than looked for.
     ++lookCount_;
@@ -441,44 +489,57 @@ void PhysicsWorld::FindPairs() {
     staticBuildsSeen_ = staticBuilds_;
     movingBuildsSeen_ = movingBuilds_;
     looked_.clear();
+    nearNow_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         // The bodies lie all over the heap: ask for the next ones' memory a few turns ahead.
-        if (i + 12 < count) {
+        if (i + 12 < fetchTo) {
             const auto at = static_cast<std::size_t>(moving_[i + 12]);
             Prefetch(&proxies_[at]);
-            Prefetch(&proxies_[at].max);
+            Prefetch(&bounds_[at]);
             Prefetch(&shapes_[at]);
-            Prefetch(&shapes_[at].b);
-            Prefetch(&seen_[at]);
+            Prefetch(&inputs_[at]);
+            Prefetch(&near_[at]);
         }
-        if (i + 6 < count) {
+        if (i + 6 < fetchTo) {
             const Collider* ahead = proxies_[static_cast<std::size_t>(moving_[i + 6])].collider;
             Prefetch(ahead);
             Prefetch(&ahead->center);
         }
-        if (i + 3 < count) {
+        if (i + 3 < fetchTo) {
             proxies_[static_cast<std::size_t>(moving_[i + 3])].collider->Owner().PrefetchTransform();
         }
         // And the parts of the grids the bodies a few turns ahead will read, by the bounds of
         // their last step (they move little): the grids outgrow the nearest caches long before
-        // the bodies' own data does.
-        if (i + 16 < count) {
-            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 16])];
-            if (q.trigger) {
-                staticSolids_.PrefetchBounds(q.min, q.max);
+        // the bodies' own data does. A body whose static colliders near it are at hand in its
+        // Near reads the shapes of those instead of the static grid.
+        // (A look in a static grid reaches a margin further: see LookNear.)
+        const vec3 margin(kNearMargin * cellSize_, 0.0f, kNearMargin * cellSize_);
+        if (i + 16 < fetchTo) {
+            const auto at = static_cast<std::size_t>(moving_[i + 16]);
+            const Bounds& q = bounds_[at];
+            const bool near = NearHeld(near_[at]);
+            if (proxies_[at].trigger) {
+                if (!near) staticSolids_.PrefetchBounds(q.min - margin, q.max + margin);
             } else {
-                staticTriggers_.PrefetchBounds(q.min, q.max);
+                if (!near) staticTriggers_.PrefetchBounds(q.min - margin, q.max + margin);
                 movingTriggers_.PrefetchBounds(q.min, q.max);
             }
         }
-        if (i + 8 < count) {
-            const Proxy& q = proxies_[static_cast<std::size_t>(moving_[i + 8])];
-            if (q.trigger) {
-                staticSolids_.PrefetchRuns(q.min, q.max, staticSolidShapes_.data(), sizeof(Shape));
+        if (i + 8 < fetchTo) {
+            const auto at = static_cast<std::size_t>(moving_[i + 8]);
+            const Bounds& q = bounds_[at];
+            const Near& near = near_[at];
+            const bool trigger = proxies_[at].trigger;
+            const std::vector<PackedShape>& statics = trigger ? staticSolidShapes_ : staticTriggerShapes_;
+            if (NearHeld(near)) {
+                for (std::uint32_t k = near.from; k < near.to && k < near.from + 8; ++k)
+                    Prefetch(&statics[lastNear_[k].at]);
             } else {
-                staticTriggers_.PrefetchRuns(q.min, q.max, staticTriggerShapes_.data(), sizeof(Shape));
-                movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(Shape));
+                (trigger ? staticSolids_ : staticTriggers_)
+                    .PrefetchRuns(q.min - margin, q.max + margin, statics.data(), sizeof(PackedShape));
             }
+            if (!trigger)
+                movingTriggers_.PrefetchRuns(q.min, q.max, movingTriggerShapes_.data(), sizeof(PackedShape));
         }
         const int self = moving_[i];
         Proxy& p = proxies_[static_cast<std::size_t>(self)];
@@ -487,11 +548,11 @@ void PhysicsWorld::FindPairs() {
         if (!p.changed && p.lookedAt != 0 && p.lookedAt + 1 == lookCount_ &&
             (p.trigger ? staticSame : staticSame && movingSame)) {
             looked_.insert(looked_.end(), lastLooked_.begin() + p.pairsFrom, lastLooked_.begin() + p.pairsTo);
-        } else if (p.max.x >= p.min.x) {
-            const Shape& shape = shapes_[static_cast<std::size_t>(self)];
-            const std::vector<Shape>* filed = nullptr; // the shapes of the grid being read
+        } else if (const Bounds& b = bounds_[static_cast<std::size_t>(self)]; b.max.x >= b.min.x) {
+            const Shape shape = shapes_[static_cast<std::size_t>(self)].Unpack();
+            const std::vector<PackedShape>* filed = nullptr; // the shapes of the grid being read
             auto consider = [&](const CellGrid::Entry& e) {
-                if (!Overlaps(shape, (*filed)[e.at])) return;
+                if (!Overlaps(shape, (*filed)[e.at].Unpack())) return;
                 if (p.trigger)
                     looked_.push_back({PairKey(p.id, e.id), self, e.slot});
                 else
@@ -501,15 +562,12 @@ void PhysicsWorld::FindPairs() {
             // pair is met exactly once (and the pairs' order is their keys', whatever the order
             // they are met in). Static colliders belong to no body, so only a moving
             // trigger can share the looking collider's body.
-            if (p.trigger) {
-                filed = &staticSolidShapes_;
-                ForEachCandidate(staticSolids_, *filed, p.min, p.max, false, consider);
-            } else {
-                filed = &staticTriggerShapes_;
-                ForEachCandidate(staticTriggers_, *filed, p.min, p.max, false, consider);
+            filed = p.trigger ? &staticSolidShapes_ : &staticTriggerShapes_;
+            LookNear(self, b, p.trigger ? staticSolids_ : staticTriggers_, *filed, consider);
+            if (!p.trigger) {
                 filed = &movingTriggerShapes_;
-                ForEachCandidate(movingTriggers_, *filed, p.min, p.max, false, [&](const CellGrid::Entry& e) {
-                    if (proxies_[static_cast<std::size_t>(e.slot)].body != p.body) consider(e);
+                ForEachCandidate(movingTriggers_, *filed, b.min, b.max, false, [&](const CellGrid::Entry& e) {
+                    if (movingTriggerBodies_[e.at] != p.body) consider(e);
                 });
             }
         }
@@ -519,6 +577,7 @@ void PhysicsWorld::FindPairs() {
         p.pairsTo = static_cast<std::uint32_t>(looked_.size());
     }
     lastLooked_.swap(looked_);
+    lastNear_.swap(nearNow_);
     pairs_.assign(lastLooked_.begin(), lastLooked_.end());
     SortPairs();
 }
@@ -558,6 +617,7 @@ void PhysicsWorld::UpdateContacts() {
     enterPlaces_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
+    const bool warm = contacts_.size() >= kFetchAheadFrom;
     while (i < contacts_.size() || j < pairs_.size()) {
         const bool takeOld = j == pairs_.size() || (i < contacts_.size() && contacts_[i].key < pairs_[j].key);
         const bool takeNew = i == contacts_.size() || (j < pairs_.size() && pairs_[j].key < contacts_[i].key);
@@ -579,6 +639,12 @@ void PhysicsWorld::UpdateContacts() {
             // A side that was never told (its report was cut short) hears the enter first.
             if (k.told == (kTriggerSide | kOtherSide)) {
                 stays_.push_back(k.key);
+                // Its objects are asked for now, the exits and enters still to go before its
+                // report; the rest of what a report reads follows a few stays ahead of it.
+                if (warm) {
+                    k.triggerObject->PrefetchComponents();
+                    k.otherObject->PrefetchComponents();
+                }
             } else {
                 enterPlaces_.push_back(static_cast<std::uint32_t>(nextContacts_.size() - 1));
                 enters_.push_back(k.key);
@@ -619,43 +685,21 @@ bool PhysicsWorld::InContact(const Collider& trigger, const Collider& other) con
 }
 
 void PhysicsWorld::WarmAhead(std::size_t hint) {
+    constexpr std::size_t kA = 12, kB = 8, kC = 4;
     // Reports run in the order of the contacts, whose objects lie all over the heap: ask for the
     // objects a few contacts ahead, then for their component lists, then for the components, so
     // that each is at hand when its turn comes.
-    if (hint + 12 < contacts_.size())
-        for (const SceneObject* o : {contacts_[hint + 12].triggerObject, contacts_[hint + 12].otherObject})
+    if (hint + kA < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + kA].triggerObject, contacts_[hint + kA].otherObject})
             if (o) o->PrefetchComponents(); // the activity flags and the component list
-    if (hint + 8 < contacts_.size())
-        for (const SceneObject* o : {contacts_[hint + 8].triggerObject, contacts_[hint + 8].otherObject})
+    if (hint + kB < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + kB].triggerObject, contacts_[hint + kB].otherObject})
             if (o) Prefetch(o->Components().data());
-    if (hint + 4 < contacts_.size())
-        for (const SceneObject* o : {contacts_[hint + 4].triggerObject, contacts_[hint + 4].otherObject})
+    if (hint + kC < contacts_.size())
+        for (const SceneObject* o : {contacts_[hint + kC].triggerObject, contacts_[hint + kC].otherObject})
             if (o)
                 for (std::size_t k = 0; k < o->Components().size() && k < 3; ++k)
                     Prefetch(o->Components()[k].get());
-}
-
-void PhysicsWorld::WarmStays() {
-    // Only contacts told on both sides have their objects at hand, and only those report stays.
-    // A contact in the table has both colliders, and so both objects, in the world.
-    if (stays_.size() < 16) return; // the few are left to WarmAhead
-    for (const Contact& c : contacts_)
-        if (c.triggerObject) {
-            c.triggerObject->PrefetchComponents();
-            c.otherObject->PrefetchComponents();
-        }
-    for (const Contact& c : contacts_)
-        if (c.triggerObject) {
-            Prefetch(c.triggerObject->Components().data());
-            Prefetch(c.otherObject->Components().data());
-        }
-    for (const Contact& c : contacts_)
-        if (c.triggerObject)
-            for (const SceneObject* o : {c.triggerObject, c.otherObject}) {
-                const auto& list = o->Components();
-                for (std::size_t k = 0; k < list.size() && k < 3; ++k)
-                    Prefetch(list[k].get());
-            }
 }
 
 void PhysicsWorld::WarmEvents(const std::vector<Event>& events, std::size_t at) {
@@ -818,19 +862,22 @@ namespace {
 
 // How far the upright capsule (axis through `foot` on the floor plane, radius r, spanning
 // y0..y1) must move sideways to leave `s`; false when it does not touch it.
-bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, float r, float y0, float y1,
+bool Penetration(const PackedShape& s, const vec3& smin, const vec3& smax, vec2 foot, float r, float y0, float y1,
                  vec2 fallback, vec2& push) {
     if (s.kind == Shape::Kind::Box) {
         vec2 c, u, v;
         float hu, hv;
-        if (std::fabs(s.axis[1].y) > 0.999f) {
+        if (std::fabs(s.Axis(1).y) > 0.999f) {
             // Upright box: its footprint is a rectangle turned about Y.
-            c = vec2(s.center.x, s.center.z);
-            u = glm::normalize(vec2(s.axis[0].x, s.axis[0].z));
+            const vec3 center = s.Center();
+            c = vec2(center.x, center.z);
+            const vec3 first = s.Axis(0);
+            u = glm::normalize(vec2(first.x, first.z));
             const vec3 third = s.Axis(2);
             v = glm::normalize(vec2(third.x, third.z));
-            hu = s.half.x;
-            hv = s.half.z;
+            const vec3 half = s.Half();
+            hu = half.x;
+            hv = half.z;
         } else {
             // A tilted box stands in by its bounds.
             c = vec2(0.5f * (smin.x + smax.x), 0.5f * (smin.z + smax.z));
@@ -864,7 +911,7 @@ bool Penetration(const Shape& s, const vec3& smin, const vec3& smax, vec2 foot, 
     const vec3 m1(foot.x, std::max(y0 + r, y1 - r), foot.y);
     vec3 pm, po;
     const float d2 = ClosestPointsOfSegments(m0, m1, s.A(), s.B(), pm, po);
-    const float rs = r + s.radius;
+    const float rs = r + s.Radius();
     if (d2 >= rs * rs) return false;
     const vec3 delta = pm - po;
     const vec2 h(delta.x, delta.z);
@@ -902,7 +949,7 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
     // In the order they joined: the pushes out of several solids depend on it.
     ForEachCandidate(staticSolids_, staticSolidShapes_, vec3(lo.x, y0, lo.y), vec3(hi.x, y1, hi.y), true,
                      [&](const CellGrid::Entry& e) {
-                         const Proxy& q = proxies_[static_cast<std::size_t>(e.slot)];
+                         const Bounds& q = bounds_[static_cast<std::size_t>(e.slot)];
                          if (q.max.y > y0 + kSkin && q.min.y < y1 - kSkin) scratch_.push_back(e.slot);
                      });
 
@@ -920,10 +967,9 @@ vec3 PhysicsWorld::Slide(const Shape& capsule, const vec3& displacement) {
             for (int iteration = 0; iteration < 4; ++iteration) {
                 bool pushed = false;
                 for (int j : scratch_) {
-                    const Proxy& q = proxies_[static_cast<std::size_t>(j)];
+                    const Bounds& q = bounds_[static_cast<std::size_t>(j)];
                     vec2 push;
-                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1,
-                                     fallback, push))
+                    if (!Penetration(shapes_[static_cast<std::size_t>(j)], q.min, q.max, p, r, y0, y1, fallback, push))
                         continue;
                     p += push;
                     pushed = true;

@@ -29,6 +29,11 @@ public:
     // Static colliders re-read per step in the background, so that one moved against the rules
     // is still noticed, if late.
     static constexpr int kStaticSweepPerStep = 32;
+    // Below this many colliders to walk, a pass asks for no memory ahead of use.
+    static constexpr std::size_t kFetchAheadFrom = 64;
+    // How far beyond its bounds a moving collider gathers the static colliders it may meet in
+    // the next steps, as a share of the cell size (see Near).
+    static constexpr float kNearMargin = 0.25f;
 
     explicit PhysicsWorld(World& world);
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -62,39 +67,61 @@ private:
     friend class Collider;
     friend class CharacterMover;
 
+    // The static colliders filed near a moving one when it last looked in its static grid: every
+    // entry that meets a box `kNearMargin` wider than its bounds (on the floor plane), copied
+    // out of the grid into `lastNear_` at [from, to). While the body's bounds stay inside that box
+    // and the grid is not built again, the entries it would find are among these, so it reads
+    // its own short run, laid out in the order the bodies look, instead of the grid's cells.
+    struct Near {
+        vec2 min{0.0f};
+        vec2 max{-1.0f};
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+        std::uint32_t lookedAt = 0;     // the step that copied them (0: never)
+        std::uint32_t staticBuilds = 0; // the static grids' build they came from
+        bool trigger = false;           // from the static solids' grid, else the triggers'
+    };
+    // A collider's place in the world, by slot. What a step reads of every moving collider lies
+    // in arrays of its own, by the same slot (`bounds_`, `shapes_`, `inputs_`), each a fraction
+    // of a cache line or one whole line, so that a step reads a few lines per collider in the
+    // physics world's memory rather than chasing the components it came from.
     struct Proxy {
         Collider* collider = nullptr; // null: a free slot
         SceneObject* body = nullptr;  // the moving body's object, null for static geometry
         std::uint32_t id = 0;         // unique per registration, orders pairs and events
         int listIndex = -1;           // place in moving_ or statics_
-        vec3 min{0.0f};
-        vec3 max{0.0f};
-        bool pending = true; // registered, not yet classified and filed
-        // The shape or the trigger flag changed since the last step looked for its pairs.
-        bool changed = true;
         // The pairs it found when it last looked, in `lastLooked_`, and the step that was
         // (0: never): a body that has not changed, among grids that have not been built again,
         // finds the same pairs.
         std::uint32_t lookedAt = 0;
         std::uint32_t pairsFrom = 0;
         std::uint32_t pairsTo = 0;
+        bool pending = true; // registered, not yet classified and filed
+        // The shape or the trigger flag changed since the last step looked for its pairs.
+        bool changed = true;
         bool moving = false;
         bool mover = false; // a CharacterMover: always solid
         bool trigger = false;
+        // The only collider on its object, so its own to take the object's physics move mark
+        // (SceneObject::TakeMoved): an object holding several colliders keeps one mark, which
+        // the first to take it would clear for the others, so theirs are read every time.
+        bool ownsMark = false;
     };
-    // What a collider's shape was last read from: the first three rows of its object's world
-    // matrix (all that a shape reads of it) and its centre, in one line, and apart from it
-    // the collider's other inputs (ShapeInputs). Most colliders of moving bodies stand still
-    // most of the time (parked cars, idle workers); one whose inputs are bit for bit those of
-    // the last reading has the same shape, so it is not read again. The other inputs are
-    // written only once the matrix holds still for a step, so that a collider moving every
-    // step touches the one line.
-    struct alignas(64) Seen {
-        vec3 column[4];
+    // The box that holds a collider's shape as last read (empty when its transform is broken).
+    struct Bounds {
+        vec3 min{0.0f};
+        vec3 max{0.0f};
+    };
+    // What a collider's shape was last read from besides its object's world matrix: its centre
+    // and its other inputs (ShapeInputs). A collider whose object's move mark is not set and whose
+    // inputs are bit for bit those of its last reading has the same shape, so neither its matrix
+    // nor its shape is read again: most colliders of moving bodies stand still most of the time
+    // (parked cars, idle workers), and a static one costs the sweep only this comparison.
+    struct Inputs {
+        vec4 extent{0.0f};
         vec3 center{0.0f};
-        // 0: read the shape whatever the inputs; 1: the line holds the last reading's matrix
-        // and centre; 2: `extents_` holds its other inputs too.
-        std::uint8_t state = 0;
+        // 0: read the shape whatever the inputs; 1: the inputs are those of the last reading.
+        std::uint32_t state = 0;
     };
     // Bit 0: the trigger's object has been told of the contact; bit 1: the other object.
     enum SideBits : std::uint8_t { kTriggerSide = 1, kOtherSide = 2 };
@@ -153,8 +180,10 @@ private:
     // Classifies and lists colliders that joined since the last call.
     void FilePending();
     void Unlist(int index);
-    // Re-reads one collider's shape; a static one that changed marks the static grids for a rebuild.
-    void Refresh(int index);
+    // Brings one collider's shape up to date, reading it only if its object may have moved or
+    // its inputs changed (always when `force`); a static one that changed marks the static grids
+    // for a rebuild.
+    void Refresh(int index, bool force = false);
     void SweepStatics();
     void BuildStaticGrids();
     void BuildMovingTriggerGrid();
@@ -164,10 +193,16 @@ private:
     // `shapes` are the grid's copies of its shapes (see gridShapes), fetched ahead for the caller.
     // `ordered`: in the order of their slots, else in any order.
     template <class Fn>
-    void ForEachCandidate(const CellGrid& grid, const std::vector<Shape>& shapes, const vec3& min,
+    void ForEachCandidate(const CellGrid& grid, const std::vector<PackedShape>& shapes, const vec3& min,
                           const vec3& max, bool ordered, Fn&& fn);
+    // Whether `near` holds the entries of the last step's look in the static grids as they are.
+    bool NearHeld(const Near& near) const;
+    // Calls fn(entry) for each static collider filed in `grid` whose bounds meet the body's on
+    // the floor plane, through the body's Near when it still holds them.
+    template <class Fn>
+    void LookNear(int self, const Bounds& b, const CellGrid& grid, const std::vector<PackedShape>& shapes, Fn&& fn);
     // Copies the shapes of the colliders filed in `grid` into `out`, in the grid's order.
-    void CopyShapes(const CellGrid& grid, std::vector<Shape>& out) const;
+    void CopyShapes(const CellGrid& grid, std::vector<PackedShape>& out) const;
 
     void FindPairs();
     void SortPairs();
@@ -177,10 +212,6 @@ private:
     void ReportContact(EventKind kind, std::uint64_t key, std::size_t& hint);
     // Asks for the memory of the contacts a few places after `hint`.
     void WarmAhead(std::size_t hint);
-    // The same for every stay of the step at once, before the first: in three passes over the
-    // contacts (the objects, their component lists, the components), each reading only what
-    // the one before asked for, so that every wait for memory overlaps all the others.
-    void WarmStays();
     // The same for the reports a few places after `at` in a report list: exits and enters are
     // spread over the table, and their objects over the heap.
     void WarmEvents(const std::vector<Event>& events, std::size_t at);
@@ -199,9 +230,12 @@ private:
     [[maybe_unused]] World& world_;
     float cellSize_ = kDefaultCellSize;
     std::vector<Proxy> proxies_;
-    std::vector<Shape> shapes_; // by slot; apart from the proxies to keep those small
-    std::vector<Seen> seen_;    // by slot
-    std::vector<vec4> extents_; // by slot (see Seen)
+    std::vector<Bounds> bounds_;      // by slot
+    std::vector<PackedShape> shapes_; // by slot: each collider's shape at its world pose
+    std::vector<Inputs> inputs_;      // by slot
+    std::vector<Near> near_;          // by slot
+    std::vector<CellGrid::Entry> nearNow_; // this step's runs of Near, by the bodies that looked
+    std::vector<CellGrid::Entry> lastNear_; // the last step's
     std::vector<int> moving_;   // slots of listed colliders of moving bodies
     std::vector<int> statics_;  // slots of listed static colliders
     std::size_t sweep_ = 0;
@@ -231,9 +265,12 @@ private:
     // in the grids in the order of their cells, so the shapes they test lie nearly in sequence,
     // where by slot the neighbours of one cell lie a row of the factory apart. A static shape
     // that changes at all marks the grids for a rebuild, which copies them again.
-    std::vector<Shape> staticTriggerShapes_;
-    std::vector<Shape> staticSolidShapes_;
-    std::vector<Shape> movingTriggerShapes_;
+    std::vector<PackedShape> staticTriggerShapes_;
+    std::vector<PackedShape> staticSolidShapes_;
+    std::vector<PackedShape> movingTriggerShapes_;
+    // The moving triggers' bodies at the places of their grid, for telling the looking body's
+    // own triggers apart without reading their proxies.
+    std::vector<const SceneObject*> movingTriggerBodies_;
 
     std::vector<Pair> pairs_;
     std::vector<Pair> looked_;     // this step's pairs, grouped by the body that found them

@@ -34,6 +34,65 @@ struct Shape {
     void Bounds(vec3& min, vec3& max) const;
 };
 
+// A shape in one cache line, as the broadphase keeps its copies of the filed shapes: queries
+// walk those arrays nearly in order, and a shape spread over two lines doubles what they read.
+// A box keeps its centre, axes and half extents, a sphere or capsule its end points and radius
+// (its centre follows from them as Shape's factories compute it), so that Unpack gives back the
+// shape bit for bit.
+struct alignas(64) PackedShape {
+    float v[15] = {};
+    Shape::Kind kind = Shape::Kind::Sphere;
+
+    static PackedShape Of(const Shape& s) {
+        PackedShape p;
+        p.kind = s.kind;
+        if (s.kind == Shape::Kind::Box) {
+            Put(p.v, 0, s.center);
+            for (int i = 0; i < 3; ++i)
+                Put(p.v, 3 + 3 * i, s.axis[i]);
+            Put(p.v, 12, s.half);
+        } else {
+            Put(p.v, 0, s.a);
+            Put(p.v, 3, s.b);
+            p.v[6] = s.radius;
+        }
+        return p;
+    }
+    Shape Unpack() const {
+        Shape s;
+        s.kind = kind;
+        if (kind == Shape::Kind::Box) {
+            s.center = Get(0);
+            for (int i = 0; i < 3; ++i)
+                s.axis[i] = Get(3 + 3 * i);
+            s.half = Get(12);
+        } else {
+            s.a = Get(0);
+            s.b = Get(3);
+            s.radius = v[6];
+            s.center = kind == Shape::Kind::Sphere ? s.a : 0.5f * (s.a + s.b);
+        }
+        return s;
+    }
+
+    // A box's parts, and a sphere's or capsule's, read in place.
+    vec3 Center() const { return Get(0); }
+    vec3 Axis(int i) const { return Get(3 + 3 * i); }
+    vec3 Half() const { return Get(12); }
+    vec3 A() const { return Get(0); }
+    vec3 B() const { return Get(3); }
+    float Radius() const { return v[6]; }
+
+private:
+    static void Put(float* v, int at, const vec3& x) {
+        v[at] = x.x;
+        v[at + 1] = x.y;
+        v[at + 2] = x.z;
+    }
+    vec3 Get(int at) const { return vec3(v[at], v[at + 1], v[at + 2]); }
+};
+static_assert(sizeof(PackedShape) == 64, "a packed shape is one cache line");
+
 // Whether two shapes share at least one point (touching counts).
 bool Overlaps(const Shape& s, const Shape& t);
 

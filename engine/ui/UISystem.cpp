@@ -101,6 +101,21 @@ enum Role : std::uint32_t {
     kRoleKnown = 1u << 31,
 };
 
+// What Revisit does at a record besides comparing it, as Visit found the object.
+enum Kind : std::uint8_t {
+    kKindGroup = 1u << 0,       // an active group, arranged before the record is compared
+    kKindSlider = 1u << 1,      // an active slider, whose visuals follow its value
+    kKindElement = 1u << 2,     // drawn or catching the pointer: one element
+    kKindProjectNow = 1u << 3,  // its element's quad is projected by the layout, not when read
+};
+
+// Whether an object's element catches the pointer, from its parts.
+template <class P> bool CatchesPointer(const P& parts) {
+    return (parts.image && parts.image->IsEnabled() && parts.image->raycastTarget) ||
+           (parts.text && parts.text->IsEnabled() && parts.text->raycastTarget) ||
+           (parts.button && parts.button->IsEnabled()) || (parts.handler && parts.handler->IsEnabled());
+}
+
 template <class T> void Take(T*& slot, Component* c, std::uint32_t roles, std::uint32_t role) {
     if ((roles & role) && !slot) slot = static_cast<T*>(c);
 }
@@ -135,9 +150,11 @@ UISystem::~UISystem() = default;
 
 void UISystem::AddCanvas(Canvas& canvas) {
     AddOnce(canvases_, canvas);
+    rootsVersion_ = ~std::uint64_t{0};
 }
 void UISystem::RemoveCanvas(Canvas& canvas) {
     RemoveItem(canvases_, canvas);
+    rootsVersion_ = ~std::uint64_t{0};
 }
 void UISystem::AddJoystick(Joystick& joystick) {
     AddOnce(joysticks_, joystick);
@@ -155,14 +172,14 @@ std::size_t UISystem::CanvasCount() const {
 
 // ---------------------------------------------------------------- layout
 
-std::uint32_t UISystem::RolesOf(Component& c) {
+std::uint32_t UISystem::RolesOf(Component& c) const {
     const ComponentType* type = &c.Type();
     if (type->index < roles_.size() && roles_[type->index].type == type) [[likely]]
         return roles_[type->index].roles;
     return LearnRoles(c);
 }
 
-std::uint32_t UISystem::LearnRoles(Component& c) {
+std::uint32_t UISystem::LearnRoles(Component& c) const {
     const ComponentType* type = &c.Type();
     std::uint32_t roles = kRoleKnown;
     if (dynamic_cast<RectTransform*>(&c)) roles |= kRoleRect;
@@ -179,7 +196,7 @@ std::uint32_t UISystem::LearnRoles(Component& c) {
     return roles;
 }
 
-UISystem::Parts UISystem::Gather(SceneObject& o) {
+UISystem::Parts UISystem::Gather(SceneObject& o) const {
     Parts p;
     for (const auto& owned : o.Components()) {
         Component* c = owned.get();
@@ -215,15 +232,57 @@ UISystem::LaidInputs UISystem::InputsOf(const SceneObject& o, const RectTransfor
     return in;
 }
 
+// Whether an object's inputs are those of its last layout: by their bits, read in place from the
+// object and its RectTransform (a copy of them assembled first and then read back in words stalls
+// on every word), then, when some bits differ, as floats.
+bool UISystem::SameInputs(const LaidInputs& last, const SceneObject& o, const RectTransform* rect, bool masks) {
+    const auto bits = [](const auto& now, const auto& then) {
+        static_assert(sizeof now == sizeof then && sizeof now % sizeof(std::uint32_t) == 0);
+        constexpr std::size_t kWords = sizeof now / sizeof(std::uint32_t);
+        std::uint32_t a[kWords];
+        std::uint32_t b[kWords];
+        std::memcpy(a, &now, sizeof a);
+        std::memcpy(b, &then, sizeof b);
+        std::uint32_t differ = 0;
+        for (std::size_t k = 0; k < kWords; ++k)
+            differ |= a[k] ^ b[k];
+        return differ;
+    };
+    std::uint32_t flags = masks ? 4u : 0u;
+    std::uint32_t differ = bits(o.LocalPosition(), last.localPosition) | bits(o.LocalRotation(), last.localRotation) |
+                           bits(o.LocalScale(), last.localScale);
+    if (rect) {
+        flags |= 1u | (rect->layoutState.done ? 2u : 0u);
+        differ |= bits(rect->anchorMin, last.anchorMin) | bits(rect->anchorMax, last.anchorMax) |
+                  bits(rect->pivot, last.pivot) | bits(rect->sizeDelta, last.sizeDelta) |
+                  bits(rect->anchoredPosition, last.anchoredPosition) | bits(rect->layoutState.at, last.layoutAt);
+    } else {
+        const vec2 zero(0.0f);
+        differ |= bits(zero, last.anchorMin) | bits(zero, last.anchorMax) | bits(zero, last.pivot) |
+                  bits(zero, last.sizeDelta) | bits(zero, last.anchoredPosition) | bits(zero, last.layoutAt);
+    }
+    differ |= flags ^ last.flags;
+    if (differ == 0) return true;
+    return last == InputsOf(o, rect, masks);
+}
+
 void UISystem::UpdateLayout() {
     const vec2 screen = world_.input.screenSize;
     laidCount_ = 0;
     elementCount_ = 0;
-    Prune(canvases_);
-    std::vector<Canvas*>& roots = rootCanvases_; // kept from frame to frame: an idle frame allocates nothing
-    roots.clear();
-    for (const auto& ref : canvases_)
-        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
+    version_ = world_.HierarchyVersion();
+    componentVersion_ = world_.ComponentVersion();
+    if (rootsVersion_ != version_) {
+        // A canvas enters and leaves the list as it activates and deactivates, which moves the
+        // version; between such changes the active roots are the same.
+        Prune(canvases_);
+        liveRoots_.clear(); // kept from frame to frame: an idle frame allocates nothing
+        for (const auto& ref : canvases_)
+            if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->IsRoot()) liveRoots_.push_back(c);
+        rootsVersion_ = version_;
+    }
+    std::vector<Canvas*>& roots = rootCanvases_;
+    roots.assign(liveRoots_.begin(), liveRoots_.end());
     // World-space canvases are drawn with the scene, under every screen-space one; within each
     // kind, by sort order, then in the order the canvases came alive. An insertion sort: stable,
     // without the buffer std::stable_sort takes, and quick on a handful of canvases mostly in order.
@@ -271,18 +330,35 @@ void UISystem::UpdateLayout() {
     placed_.resize(laidCount_);
     elements_.resize(elementCount_);
     quadPending_.resize(elementCount_);
+    targets_.resize(elementCount_);
     elementCanvas_.resize(elementCount_);
     laidCanvases_.resize(roots.size());
 }
 
-void UISystem::ProjectPendingQuads() const {
-    quadsPending_ = false;
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-        if (!quadPending_[i]) continue;
-        quadPending_[i] = 0;
-        UIElement& e = elements_[i];
-        const LaidCanvas& canvas = laidCanvases_[elementCanvas_[i]];
-        e.quad = canvas.projects ? QuadOf(e.rect, e.matrix, &canvas.projection) : ScreenQuad{};
+void UISystem::ResolvePending() const {
+    if (quadsPending_) {
+        quadsPending_ = false;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!quadPending_[i]) continue;
+            quadPending_[i] = 0;
+            UIElement& e = elements_[i];
+            const LaidCanvas& canvas = laidCanvases_[elementCanvas_[i]];
+            e.quad = canvas.projects ? QuadOf(e.rect, e.matrix, &canvas.projection) : ScreenQuad{};
+        }
+    }
+    if (targetsPending_) {
+        targetsPending_ = false;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            ElementTarget& t = targets_[i];
+            if (!t.pending) continue;
+            t.pending = false;
+            // The parts are those the layout found: a change of the hierarchy (a component added,
+            // removed, enabled) would have had the whole canvas visited.
+            const Image* image = t.image.Get();
+            const Text* text = t.text.Get();
+            elements_[i].raycastTarget = t.fixed || (image && image->IsEnabled() && image->raycastTarget) ||
+                                         (text && text->IsEnabled() && text->raycastTarget);
+        }
     }
 }
 
@@ -331,7 +407,151 @@ void UISystem::LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& scr
     laid.projects = ctx.worldSpace && camera;
     if (laid.projects && changed) laid.projection = projection ? *projection : camera->ProjectionFor(screenSize);
     if (laid.projects) ctx.projection = &laid.projection;
+    // The same hierarchy as at the last layout, found at the same records (the canvases before
+    // this one laid out the same numbers): only what moved or was changed in its fields is laid
+    // out again. A camera move re-lays nothing in the canvas's space; only quads the layout
+    // projects itself (a world-space mask's) would need the walk.
+    // When objects were activated, moved among parents or reordered somewhere in the world but no
+    // component changed, the records still serve once the objects they name are found active
+    // with the same active children: the busy floor creates, moves and switches objects in about
+    // one frame in eight, nearly always elsewhere.
+    const bool sameComponents = laid.componentVersion == componentVersion_;
+    const bool fits = (laid.version == version_ || sameComponents) && placed && laid.laidBegin == laidCount_ &&
+                      laid.elementBegin == elementCount_ && laid.laidEnd <= laid_.size() &&
+                      laid.elementEnd <= elements_.size() && !(cameraChanged && laid.eagerWorldQuads);
+    if (fits && Revisit(laid, ctx, laid.version != version_)) {
+        laid.version = version_;
+        laid.componentVersion = componentVersion_;
+        return;
+    }
+    laidCount_ = laid.laidBegin = static_cast<std::uint32_t>(laidCount_);
+    elementCount_ = laid.elementBegin = static_cast<std::uint32_t>(elementCount_);
+    eagerWorldQuads_ = false;
     Visit(o, kNoParent, !placed, ctx);
+    laid.laidEnd = static_cast<std::uint32_t>(laidCount_);
+    laid.elementEnd = static_cast<std::uint32_t>(elementCount_);
+    laid.eagerWorldQuads = eagerWorldQuads_;
+    laid.version = version_;
+    laid.componentVersion = componentVersion_;
+}
+
+bool UISystem::Revisit(LaidCanvas& canvas, const Context& ctx, bool checkTree) {
+    // Equal fields of a RectTransform as the inputs of its last layout hold them: by their bits
+    // first, read straight from the component (the walk nearly always finds them equal), then as
+    // floats, as Visit compares them.
+    const auto sameRect = [](const LaidInputs& in, const RectTransform& rt) {
+        static_assert(sizeof(vec2) == 2 * sizeof(std::uint32_t));
+        const vec2* now[] = {&rt.anchorMin, &rt.anchorMax, &rt.pivot, &rt.sizeDelta, &rt.anchoredPosition,
+                             &rt.layoutState.at};
+        const vec2* then[] = {&in.anchorMin, &in.anchorMax, &in.pivot, &in.sizeDelta, &in.anchoredPosition,
+                              &in.layoutAt};
+        std::uint32_t differ = ((in.flags >> 1) & 1u) ^ (rt.layoutState.done ? 1u : 0u);
+        for (std::size_t k = 0; k < 6; ++k) {
+            std::uint32_t a[2];
+            std::uint32_t b[2];
+            std::memcpy(a, now[k], sizeof a);
+            std::memcpy(b, then[k], sizeof b);
+            differ |= (a[0] ^ b[0]) | (a[1] ^ b[1]);
+        }
+        if (differ == 0) return true;
+        if (((in.flags >> 1) & 1u) != (rt.layoutState.done ? 1u : 0u)) return false;
+        for (std::size_t k = 0; k < 6; ++k)
+            if (*now[k] != *then[k]) return false;
+        return true;
+    };
+    // The objects and rectangles of the records ahead are asked for a few records early: their
+    // anchors first, then, once those have come, what they point at.
+    constexpr std::uint32_t kAnchorsAhead = 8;
+    constexpr std::uint32_t kTargetsAhead = 4;
+    const auto prefetchAnchors = [this](std::uint32_t at) {
+        const Laid& r = laid_[at];
+        __builtin_prefetch(r.object.GetAnchor());
+        __builtin_prefetch(r.rect.GetAnchor());
+    };
+    const auto prefetchTargets = [this](std::uint32_t at) {
+        const Laid& r = laid_[at];
+        if (const Anchor* a = r.object.GetAnchor()) __builtin_prefetch(a->target);
+        if (const Anchor* a = r.rect.GetAnchor()) {
+            __builtin_prefetch(a->target);
+            __builtin_prefetch(reinterpret_cast<const char*>(a->target) + 64);
+        }
+    };
+    const std::uint32_t end = canvas.laidEnd;
+    std::uint32_t i = canvas.laidBegin;
+    std::uint32_t element = canvas.elementBegin;
+    for (std::uint32_t k = i; k < end && k < i + kAnchorsAhead; ++k)
+        prefetchAnchors(k);
+    while (i < end) {
+        if (i + kAnchorsAhead < end) prefetchAnchors(i + kAnchorsAhead);
+        if (i + kTargetsAhead < end) prefetchTargets(i + kTargetsAhead);
+        Laid& record = laid_[i];
+        SceneObject* o = record.object.Get();
+        if (!o) return false;
+        if (checkTree) {
+            // The subtree's records are laid out parents first: the active children, in order,
+            // must be the records that follow, each heading its own subtree.
+            if (!o->ActiveInHierarchy() || record.end > end) return false;
+            std::uint32_t next = i + 1;
+            for (const SceneObject* child : o->Children()) {
+                if (!child->ActiveInHierarchy()) continue;
+                if (next >= record.end || laid_[next].object.GetAnchor() != child->GetAnchor() ||
+                    laid_[next].parent != i)
+                    return false;
+                next = laid_[next].end;
+            }
+            if (next != record.end) return false;
+        }
+        if (record.kind & kKindGroup) {
+            // As Visit does: the rows' anchors and places are the group's to set before they are read.
+            if (VerticalLayoutGroup* group = Gather(*o).group)
+                group->Arrange(record.parent == kNoParent ? UIRect{} : placed_[record.parent].frame);
+        }
+        // The move mark covers the local transform (and every ancestor's); the rest of the
+        // inputs are the RectTransform's fields, which anyone may write.
+        bool changed = o->TakeMoved(SceneObject::MoveMark::Layout) != nullptr;
+        if (!changed && record.rect.IsAssigned()) {
+            const RectTransform* rt = record.rect.Get();
+            changed = !rt || !sameRect(record.inputs, *rt);
+        }
+        if (changed) {
+            // This subtree alone, in its place: Visit compares each record of it and re-lays what
+            // differs. It must end where it ended before, or the records after it are not theirs.
+            const LaidPlace& place = placed_[i];
+            const std::uint32_t subtreeEnd = record.end;
+            const std::uint32_t nextElement = subtreeEnd < end ? placed_[subtreeEnd].element : canvas.elementEnd;
+            laidCount_ = i;
+            elementCount_ = place.element;
+            Context inner = ctx;
+            inner.clipped = place.clipped;
+            inner.clipMin = place.clipMin;
+            inner.clipMax = place.clipMax;
+            eagerWorldQuads_ = canvas.eagerWorldQuads;
+            Visit(*o, record.parent, false, inner);
+            canvas.eagerWorldQuads = eagerWorldQuads_;
+            if (laidCount_ != subtreeEnd || elementCount_ != nextElement) return false;
+            i = subtreeEnd;
+            element = nextElement;
+            continue;
+        }
+        if (record.kind & kKindSlider) {
+            if (Slider* slider = Gather(*o).slider) slider->UpdateVisuals();
+        }
+        if (record.kind & kKindElement) {
+            if (ElementTarget& t = targets_[element]; !t.fixed) {
+                t.pending = true;
+                targetsPending_ = true;
+            }
+            if (ctx.reproject && !(record.kind & kKindProjectNow)) {
+                quadPending_[element] = 1;
+                quadsPending_ = true;
+            }
+            ++element;
+        }
+        ++i;
+    }
+    laidCount_ = end;
+    elementCount_ = canvas.elementEnd;
+    return element == canvas.elementEnd;
 }
 
 void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx) {
@@ -345,10 +565,7 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     const Image* image = parts.image;
     const Text* text = parts.text;
     const bool drawn = (image && image->IsEnabled()) || (text && text->IsEnabled());
-    const bool target = (image && image->IsEnabled() && image->raycastTarget) ||
-                        (text && text->IsEnabled() && text->raycastTarget) ||
-                        (parts.button && parts.button->IsEnabled()) ||
-                        (parts.handler && parts.handler->IsEnabled());
+    const bool target = CatchesPointer(parts);
     const bool masks = parts.mask && parts.mask->IsEnabled();
     const bool needsQuad = drawn || target || masks;
     // A world-space quad is projected when read, but a mask's now: what it clips depends on it.
@@ -364,9 +581,8 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
             __builtin_prefetch(&laid_[index + 2]);
             __builtin_prefetch(reinterpret_cast<const char*>(&laid_[index + 2]) + 64);
         }
-        const LaidInputs in = InputsOf(o, parts.rect, masks);
         changed = last.object.GetAnchor() != o.GetAnchor() || last.parent != parent ||
-                  (needsQuad && !last.hasQuad) || !(last.inputs == in);
+                  (needsQuad && !last.hasQuad) || !SameInputs(last.inputs, o, parts.rect, masks);
     }
     if (changed) {
         UIRect frame;
@@ -390,6 +606,8 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         Laid& laid = laid_[index];
         LaidPlace& place = placed_[index];
         if (laid.object.GetAnchor() != o.GetAnchor()) laid.object = Ref<SceneObject>(&o);
+        if (laid.rect.GetAnchor() != (parts.rect ? parts.rect->GetAnchor() : nullptr))
+            laid.rect = Ref<RectTransform>(parts.rect);
         laid.parent = parent;
         laid.hasQuad = needsQuad;
         // Taken after the reconciliation: what the next layout must find to know nothing moved.
@@ -402,12 +620,29 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         LaidPlace& place = placed_[index];
         place.quad = ctx.Project(place.frame, place.matrix);
     }
-    if (parts.slider && parts.slider->IsActiveAndEnabled()) parts.slider->UpdateVisuals();
+    // What moves this object from here on is news to the next layout; what moved it before is
+    // in what was just compared or computed.
+    o.TakeMoved(SceneObject::MoveMark::Layout);
+    const bool slides = parts.slider && parts.slider->IsActiveAndEnabled();
+    if (slides) parts.slider->UpdateVisuals();
+    {
+        Laid& laid = laid_[index];
+        LaidPlace& place = placed_[index];
+        laid.kind = static_cast<std::uint8_t>(((!root && parts.group && parts.group->IsActiveAndEnabled()) ? kKindGroup : 0) |
+                                              (slides ? kKindSlider : 0) | ((drawn || target) ? kKindElement : 0) |
+                                              (projectNow ? kKindProjectNow : 0));
+        place.element = static_cast<std::uint32_t>(elementCount_);
+        place.clipped = ctx.clipped;
+        place.clipMin = ctx.clipMin;
+        place.clipMax = ctx.clipMax;
+    }
+    if (ctx.worldSpace && projectNow) eagerWorldQuads_ = true;
 
     if (drawn || target) {
         if (elementCount_ == elements_.size()) {
             elements_.emplace_back();
             quadPending_.push_back(0);
+            targets_.emplace_back();
             elementCanvas_.push_back(0);
         }
         const std::size_t at = elementCount_++;
@@ -435,11 +670,17 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
         }
         e.worldSpace = ctx.worldSpace;
         e.raycastTarget = target;
+        ElementTarget& t = targets_[at];
+        t.pending = false;
+        t.fixed = (parts.button && parts.button->IsEnabled()) || (parts.handler && parts.handler->IsEnabled());
+        if (t.image.GetAnchor() != (image ? image->GetAnchor() : nullptr)) t.image = Ref<Image>(image);
+        if (t.text.GetAnchor() != (text ? text->GetAnchor() : nullptr)) t.text = Ref<Text>(text);
         e.clipped = ctx.clipped;
         e.clipMin = ctx.clipMin;
         e.clipMax = ctx.clipMax;
     }
 
+    laid_[index].end = index + 1;
     const auto& children = o.Children();
     if (children.empty()) return;
     Context inner = ctx;
@@ -451,17 +692,18 @@ void UISystem::Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, c
     }
     for (std::size_t i = 0; i < children.size(); ++i)
         if (children[i]->ActiveInHierarchy()) Visit(*children[i], index, changed, inner);
+    laid_[index].end = static_cast<std::uint32_t>(laidCount_);
 }
 
 const UIElement* UISystem::ElementOf(const SceneObject& object) const {
-    if (quadsPending_) ProjectPendingQuads();
+    if (quadsPending_ || targetsPending_) ResolvePending();
     for (const auto& e : elements_)
         if (e.object.Get() == &object) return &e;
     return nullptr;
 }
 
 SceneObject* UISystem::HitTest(const vec2& p) const {
-    if (quadsPending_) ProjectPendingQuads();
+    if (quadsPending_ || targetsPending_) ResolvePending();
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         if (!it->raycastTarget || !it->quad.Contains(p)) continue;
         if (it->clipped &&

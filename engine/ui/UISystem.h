@@ -18,6 +18,8 @@ class Button;
 class PointerHandler;
 class Component;
 class Camera;
+class Image;
+class Text;
 struct ComponentType;
 
 // One rectangle of the user interface as laid out for the current window, in drawing order:
@@ -62,7 +64,7 @@ public:
     SceneObject* HitTest(const vec2& screenPoint) const;
     // The last layout, back to front.
     const std::vector<UIElement>& Elements() const {
-        if (quadsPending_) ProjectPendingQuads();
+        if (quadsPending_ || targetsPending_) ResolvePending();
         return elements_;
     }
     // The rectangle of `object` in the last layout, or null when it was not laid out as an element.
@@ -102,20 +104,27 @@ private:
     };
 
     // What the layout uses of an object, found in one pass over its components.
-    Parts Gather(SceneObject& o);
-    std::uint32_t RolesOf(Component& c);
-    [[gnu::noinline]] std::uint32_t LearnRoles(Component& c); // a type met for the first time
+    Parts Gather(SceneObject& o) const;
+    std::uint32_t RolesOf(Component& c) const;
+    [[gnu::noinline]] std::uint32_t LearnRoles(Component& c) const; // a type met for the first time
     // Lays out the root canvas at `ordinal` in drawing order.
     // `projection`: the camera's, when worked out already for this layout.
     void LayoutCanvas(Canvas& canvas, std::size_t ordinal, const vec2& screenSize, const Camera* camera,
                       const Camera::ScreenProjection* projection);
     void Visit(SceneObject& o, std::uint32_t parent, bool parentChanged, const Context& ctx);
+    struct LaidCanvas;
+    // Lays out again a canvas whose hierarchy did not change since its last layout, from its
+    // records; false when they no longer fit it (then nothing is lost: Visit compares anew).
+    // With `checkTree`, only the components are known unchanged: each record's object must also
+    // be active with the same active children, in the same order.
+    bool Revisit(LaidCanvas& canvas, const Context& ctx, bool checkTree);
     void BeginPress(const vec2& p);
     void MovePress(const vec2& p);
     void EndPress(const vec2& p);
 
-    // Projects the world-space quads the last layout left to be projected when first read.
-    void ProjectPendingQuads() const;
+    // Projects the world-space quads the last layout left to be projected when first read, and
+    // reads again whether the elements it kept catch the pointer.
+    void ResolvePending() const;
 
     World& world_;
     std::vector<Ref<Canvas>> canvases_;
@@ -129,6 +138,16 @@ private:
     mutable std::vector<std::uint8_t> quadPending_;       // by element
     std::vector<std::uint32_t> elementCanvas_;            // by element: the ordinal of its root canvas
     mutable bool quadsPending_ = false;
+    // Whether an element catches the pointer may depend on its Image's or Text's raycastTarget, a
+    // plain field: an element kept by Revisit reads it again when the elements are next read.
+    struct ElementTarget {
+        Ref<Image> image; // the parts whose raycastTarget decides, unless `fixed`
+        Ref<Text> text;
+        bool fixed = false; // an enabled button or pointer handler: a target whatever they say
+        bool pending = false;
+    };
+    mutable std::vector<ElementTarget> targets_; // by element
+    mutable bool targetsPending_ = false;
     // Which of the layout's component kinds each component type is (a type's answer never
     // changes), so that the per-frame walk casts each component once per type, not per frame.
     // By the type's index, with the type to check it against: one load and a compare, and no
@@ -137,8 +156,12 @@ private:
         const ComponentType* type = nullptr;
         std::uint32_t roles = 0;
     };
-    std::vector<RoleSlot> roles_;
+    mutable std::vector<RoleSlot> roles_;
     std::vector<Canvas*> rootCanvases_; // the layout's scratch
+    // The active root canvases in the order they came alive, as of `rootsVersion_`: which canvases
+    // are active roots changes only with the hierarchy.
+    std::vector<Canvas*> liveRoots_;
+    std::uint64_t rootsVersion_ = ~std::uint64_t{0};
 
 public:
     // What decides an object's rectangle and placement, besides its parent's: its local transform,
@@ -163,14 +186,23 @@ public:
     // index), so that the walk reads two cache lines per object rather than four.
     struct Laid {
         Ref<SceneObject> object; // held, so that its anchor cannot be reused by another object
+        Ref<RectTransform> rect; // the one whose fields are in `inputs`, for Revisit
         std::uint32_t parent = kNoParent;
         bool hasQuad = false;
+        std::uint8_t kind = 0; // what Revisit must do at this record besides comparing (kKind...)
+        std::uint32_t end = 0; // where its subtree's records end
         LaidInputs inputs;
     };
     struct LaidPlace {
         UIRect frame;
         mat4 matrix{1.0f};
         ScreenQuad quad;
+        // For laying out this record's subtree alone: its first element, and the clipping its
+        // ancestors' masks give it.
+        std::uint32_t element = 0;
+        bool clipped = false;
+        vec2 clipMin{0.0f};
+        vec2 clipMax{0.0f};
     };
     // What decides a root canvas's placement on screen: the window, its parent's world matrix and,
     // for a world-space canvas, the camera that sees it.
@@ -191,13 +223,27 @@ private:
         // The camera's projection as of this layout (world space with a camera only).
         bool projects = false;
         Camera::ScreenProjection projection;
+        // The world's hierarchy version this canvas was laid out at, and its records and elements:
+        // with the same version, the same objects are found at the same records.
+        std::uint64_t version = ~std::uint64_t{0};
+        std::uint64_t componentVersion = ~std::uint64_t{0};
+        std::uint32_t laidBegin = 0;
+        std::uint32_t laidEnd = 0;
+        std::uint32_t elementBegin = 0;
+        std::uint32_t elementEnd = 0;
+        // Quads projected by the layout itself (a world-space mask's): a camera move re-lays them.
+        bool eagerWorldQuads = false;
     };
     static LaidInputs InputsOf(const SceneObject& o, const RectTransform* rect, bool masks);
+    static bool SameInputs(const LaidInputs& last, const SceneObject& o, const RectTransform* rect, bool masks);
     std::vector<Laid> laid_;
     std::vector<LaidPlace> placed_; // by the index of laid_
     std::vector<LaidCanvas> laidCanvases_;
     std::size_t laidCount_ = 0;    // records written by the layout running now
     std::size_t elementCount_ = 0; // elements written by the layout running now
+    std::uint64_t version_ = 0;    // the world's hierarchy version as the layout running now began
+    std::uint64_t componentVersion_ = 0; // and its component version
+    bool eagerWorldQuads_ = false; // the canvas being visited projects a world-space quad itself
     Press press_;
     CameraRegistry cameras_;
 };

@@ -124,6 +124,36 @@ TEST(Broadphase, FindsTheSameContactsAsTestingEveryPair) {
     }
 }
 
+// Bodies drifting a little every step, each its own way, leave the neighbourhood they last
+// gathered from the static grids now and then: step by step, the pairs stay those of an
+// all-pairs test.
+TEST(Broadphase, BodiesDriftingStepByStepFindWhatTestingEveryPairFinds) {
+    for (float cell : {0.3f, 4.0f}) {
+        SCOPED_TRACE("cell size " + std::to_string(cell));
+        PhysicsFixture f;
+        f.world.Physics().SetCellSize(cell);
+        Field field = Scatter(f, 3u, 240, 15.0f);
+        std::vector<std::pair<SceneObject*, vec3>> drifting;
+        std::mt19937 rng(5u);
+        std::uniform_real_distribution<float> way(-0.2f, 0.2f);
+        for (const auto* list : {&field.solids, &field.triggers})
+            for (Collider* c : *list)
+                if (c->IsOnMovingBody()) drifting.push_back({&c->Owner(), vec3(way(rng), 0.0f, way(rng))});
+        ASSERT_GT(drifting.size(), 40u);
+        for (int step = 0; step < 24; ++step) {
+            f.world.Physics().Step(0.02f);
+            std::set<std::pair<const Collider*, const Collider*>> found;
+            for (Collider* t : field.triggers)
+                for (const auto* list : {&field.solids, &field.statics})
+                    for (Collider* o : *list)
+                        if (f.world.Physics().InContact(*t, *o)) found.insert({t, o});
+            ASSERT_EQ(found, AllPairs(field)) << "step " << step;
+            for (auto& [object, velocity] : drifting)
+                object->Translate(velocity);
+        }
+    }
+}
+
 TEST(Broadphase, ChangingTheCellSizeKeepsContacts) {
     PhysicsFixture f;
     f.Trigger("Station", vec3(0.0f, 1.0f, 0.0f));

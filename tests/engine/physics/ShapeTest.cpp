@@ -3,6 +3,7 @@
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -84,6 +85,24 @@ TEST(ShapeOverlap, AgreesWithKnownDistances) {
     for (const Case& c : cases) {
         EXPECT_EQ(Overlaps(c.a, c.b), c.overlaps) << c.name;
         EXPECT_EQ(Overlaps(c.b, c.a), c.overlaps) << c.name << " (swapped)";
+    }
+}
+
+// The broadphase keeps shapes packed in one cache line: each kind must come back bit for bit,
+// whatever its values (a NaN, a negative zero, a degenerate capsule included).
+TEST(PackedShape, GivesBackEveryKindBitForBit) {
+    const float nan = std::nanf("");
+    const Shape cases[] = {
+        UnitBox(vec3(1.0f, -2.0f, 3.5f), 37.0f, vec3(0.25f, 1.5f, 2.0f)),
+        PitchedBox(vec3(-0.0f, 0.0f, 1e-30f)),
+        UnitBox(vec3(nan, 0.0f, 0.0f)),
+        Shape::Sphere(vec3(4.0f, 5.0f, -6.0f), 0.75f),
+        Shape::Capsule(vec3(0.0f, 0.5f, 0.0f), vec3(0.1f, 1.5f, -0.2f), 0.5f),
+        Shape::Capsule(vec3(2.0f), vec3(2.0f), 0.0f),
+    };
+    for (const Shape& s : cases) {
+        const Shape back = PackedShape::Of(s).Unpack();
+        EXPECT_EQ(std::memcmp(&back, &s, sizeof(Shape)), 0) << "kind " << static_cast<int>(s.kind);
     }
 }
 

@@ -44,6 +44,11 @@ const Change kChanges[] = {
      [](Scene& s) { s.cartBox->center = vec3(0.0f); }, "Gate", "Cart"},
     {"the parent moves", [](Scene& s) { s.rig->SetPosition(vec3(2.0f, 0.0f, 0.0f)); },
      [](Scene& s) { s.rig->SetPosition(vec3(0.0f)); }, "Gate", "Cart"},
+    {"it moves itself", [](Scene& s) { s.cart->SetPosition(vec3(2.0f, 0.0f, 0.0f)); },
+     [](Scene& s) { s.cart->SetPosition(vec3(0.0f)); }, "Gate", "Cart"},
+    {"its parent is carried by a new parent",
+     [](Scene& s) { s.rig->SetParent(&s.f.Object("Lift", vec3(2.0f, 0.0f, 0.0f)), false); },
+     [](Scene& s) { s.rig->SetParent(nullptr, false); }, "Gate", "Cart"},
     {"the parent is scaled", [](Scene& s) { s.rig->SetLocalScale(vec3(5.0f, 1.0f, 1.0f)); },
      [](Scene& s) { s.rig->SetLocalScale(vec3(1.0f)); }, "Gate", "Cart"},
     {"a static trigger joins on it",
@@ -108,6 +113,45 @@ TEST(StillBody, ContactsFollowEveryChangeOfWhatTheShapeIsReadFrom) {
         s.f.Frames(12);
         EXPECT_EQ(Count(s.f.journal, enter), 1);
         EXPECT_EQ(Count(s.f.journal, exit), 1);
+    }
+}
+
+// One object's move mark serves all of its colliders: each follows a move of the object, whether
+// they joined together, one after the other, or one left and came back after the other joined.
+TEST(StillBody, EveryColliderOfAMovedObjectFollowsIt) {
+    enum class Join { Together, OneLater, OneBackAfterTheOther };
+    for (const Join join : {Join::Together, Join::OneLater, Join::OneBackAfterTheOther}) {
+        SCOPED_TRACE(static_cast<int>(join));
+        PhysicsFixture f;
+        f.Trigger("Near", vec3(3.0f, 0.0f, 0.0f));
+        f.Trigger("Far", vec3(3.0f, 0.0f, 5.0f));
+        SceneObject& cart = f.Object("Cart", vec3(0.0f));
+        cart.AddComponent<MovingBody>();
+        BoxCollider& front = f.Box(cart, vec3(1.0f), false);
+        auto addBack = [&] {
+            BoxCollider& back = f.Box(cart, vec3(1.0f), false);
+            back.center = vec3(0.0f, 0.0f, 5.0f);
+        };
+        if (join == Join::Together) addBack();
+        f.Frames(30);
+        if (join != Join::Together) addBack();
+        f.Frames(30);
+        if (join == Join::OneBackAfterTheOther) {
+            front.SetEnabled(false);
+            f.Frames(3);
+            front.SetEnabled(true);
+            f.Frames(30);
+        }
+        ASSERT_TRUE(f.journal.empty());
+
+        cart.SetPosition(vec3(2.0f, 0.0f, 0.0f));
+        f.Frames(12);
+        EXPECT_EQ(Count(f.journal, "Near:enter:Cart"), 1);
+        EXPECT_EQ(Count(f.journal, "Far:enter:Cart"), 1);
+        cart.SetPosition(vec3(0.0f));
+        f.Frames(12);
+        EXPECT_EQ(Count(f.journal, "Near:exit:Cart"), 1);
+        EXPECT_EQ(Count(f.journal, "Far:exit:Cart"), 1);
     }
 }
 

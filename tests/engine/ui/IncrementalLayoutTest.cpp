@@ -6,6 +6,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UITweens.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 #include <functional>
 #include <vector>
@@ -147,6 +148,14 @@ TEST_F(IncrementalLayoutTest, EveryChangeIsLaidOutInTheFrameItHappens) {
         {"the camera turns", [](IncrementalLayoutTest& t) { t.camera->Owner().SetLocalEulerAngles(vec3(0, 5, 0)); },
          [](IncrementalLayoutTest& t) { return &t.Price().Owner(); }},
         {"the label's canvas is resized", [](IncrementalLayoutTest& t) { t.labelRect->sizeDelta = vec2(400, 100); }, nullptr},
+        {"a leaf moves in the frame an object elsewhere is created and another switched off",
+         [](IncrementalLayoutTest& t) {
+             t.world.CreateObject("Elsewhere");
+             t.car.SetActive(false);
+             t.leaves[1]->anchoredPosition += vec2(0, 15);
+         },
+         [](IncrementalLayoutTest& t) { return &t.leaves[1]->Owner(); }},
+        {"the car is switched on again", [](IncrementalLayoutTest& t) { t.car.SetActive(true); }, nullptr},
         {"the first panel is hidden", [](IncrementalLayoutTest& t) { t.panels[0]->Owner().SetActive(false); }, nullptr},
         {"a leaf of a later panel moves while the first is hidden",
          [](IncrementalLayoutTest& t) { t.leaves[2]->anchoredPosition += vec2(0, 40); },
@@ -159,6 +168,12 @@ TEST_F(IncrementalLayoutTest, EveryChangeIsLaidOutInTheFrameItHappens) {
          nullptr},
         {"a panel starts clipping its rows",
          [](IncrementalLayoutTest& t) { t.panels[2]->Owner().GetComponent<RectMask>()->SetEnabled(true); }, nullptr},
+        {"a leaf of the clipping panel moves, alone in its frame",
+         [](IncrementalLayoutTest& t) { t.leaves[2]->anchoredPosition += vec2(15, 0); },
+         [](IncrementalLayoutTest& t) { return &t.leaves[2]->Owner(); }},
+        {"a stretched row of the clipping panel grows",
+         [](IncrementalLayoutTest& t) { t.stretched[2]->sizeDelta.y += 30; },
+         [](IncrementalLayoutTest& t) { return &t.stretched[2]->Owner(); }},
         {"a leaf moves to another panel",
          [](IncrementalLayoutTest& t) { t.leaves[0]->Owner().SetParent(&t.panels[1]->Owner(), false); },
          [](IncrementalLayoutTest& t) { return &t.leaves[0]->Owner(); }},
@@ -256,4 +271,45 @@ TEST_F(IncrementalLayoutTest, AWorldSpaceLabelReadLateShowsWhereItsFramesLayoutP
     world.Step(kFrame);
     EXPECT_FALSE(QuadOf(price).visible);
     EXPECT_EQ(world.UI().HitTest((drawn.min + drawn.max) * 0.5f), nullptr);
+}
+
+// A canvas in which nothing was activated, added or reordered is laid out from its records, and
+// only what moved or had its RectTransform's fields changed is laid out again. What else it reads
+// from plain fields, a group's spacing and a picture's raycastTarget, must count in the very frame
+// it changes all the same.
+TEST_F(IncrementalLayoutTest, PlainFieldsOfAnUnchangedCanvasCountInTheFrameTheyChange) {
+    auto& list = MakeRect(screen.Owner(), "List", vec2(0, -700), vec2(500, 400));
+    auto& group = list.Owner().AddComponent<VerticalLayoutGroup>();
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) {
+        auto& row = MakeRect(list.Owner(), "Row" + std::to_string(i), vec2(0), vec2(0, 50));
+        row.Owner().AddComponent<Image>();
+        rows.push_back(&row);
+    }
+    world.Step(kFrame);
+    world.Step(kFrame); // the second layout of an unchanged hierarchy works from its records
+    ExpectLaidOutAfresh();
+
+    const float before = QuadOf(rows[2]->Owner()).max.y;
+    group.spacing = 25.0f;
+    world.Step(kFrame);
+    ExpectLaidOutAfresh();
+    EXPECT_NEAR(QuadOf(rows[2]->Owner()).max.y, before - 50.0f, 0.01f) << "two gaps of 25 above the last row";
+
+    // A leaf over its panel catches the pointer, then lets it through to the panel, then catches
+    // it again, each from the frame its picture's raycastTarget changes.
+    const ScreenQuad leaf = QuadOf(leaves[1]->Owner());
+    const vec2 centre = (leaf.min + leaf.max) * 0.5f;
+    Image& picture = *leaves[1]->Owner().GetComponent<Image>();
+    world.Step(kFrame);
+    EXPECT_EQ(world.UI().HitTest(centre), &leaves[1]->Owner());
+    picture.raycastTarget = false;
+    world.Step(kFrame);
+    EXPECT_EQ(world.UI().HitTest(centre), &panels[1]->Owner());
+    EXPECT_FALSE(world.UI().ElementOf(leaves[1]->Owner())->raycastTarget);
+    world.Step(kFrame);
+    EXPECT_EQ(world.UI().HitTest(centre), &panels[1]->Owner());
+    picture.raycastTarget = true;
+    world.Step(kFrame);
+    EXPECT_EQ(world.UI().HitTest(centre), &leaves[1]->Owner());
 }
