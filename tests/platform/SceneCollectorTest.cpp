@@ -360,3 +360,42 @@ TEST_F(SceneCollectorTest, ABeltModelsBandsFollowItsMaterialsTextureOffset) {
     ASSERT_EQ(list.models.size(), 1u);
     EXPECT_EQ(list.models[0].opaque[0].stripe, vec4(0, 8, 0, 0.5f));
 }
+
+// A "fill" material's line reaches the renderer as a local height within the thing's own box,
+// bottom to top, with a flag; nothing else is marked.
+TEST_F(SceneCollectorTest, AFillMaterialsLineIsAFractionOfTheThingsOwnHeight) {
+    MainCamera();
+    const auto model = TwoSlotModel(); // from y -0.5 to 1.5
+    struct Case {
+        const char* name;
+        MeshKind kind;
+        const char* shader;
+        bool hasLine;
+        float line;
+        vec4 params; // as collected
+    };
+    const Case cases[] = {
+        {"model a quarter full", MeshKind::Named, "fill", true, 0.25f, vec4(0, 0, 0.0f, 1)},
+        {"model past the top", MeshKind::Named, "fill", true, 1.5f, vec4(0, 0, 2.5f, 1)},
+        {"model without a line", MeshKind::Named, "fill", false, 0.0f, vec4(0, 0, 1.5f, 1)},
+        {"standard shader", MeshKind::Named, "standard", true, 0.25f, vec4(0)},
+        {"cube half full", MeshKind::Cube, "fill", true, 0.5f, vec4(0, 0, 0.0f, 1)},
+        {"cylinder a quarter full", MeshKind::Cylinder, "fill", true, 0.25f, vec4(0, 0, -0.5f, 1)},
+        {"flat plane", MeshKind::Plane, "fill", true, 0.5f, vec4(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& r = Mesh(c.name, c.kind, vec3(0), vec4(0.5f, 0.5f, 0.5f, 1));
+        if (c.kind == MeshKind::Named) r.model = model;
+        r.materials[0]->shader = c.shader;
+        if (c.hasLine) r.materials[0]->SetFloat("_FillLine", c.line);
+        const DrawList list = Collect();
+        const auto& instances =
+            c.kind == MeshKind::Named ? list.models.at(0).opaque : list.opaque[MeshSlot(c.kind)];
+        ASSERT_EQ(instances.size(), 1u);
+        EXPECT_FLOAT_EQ(instances[0].params.x, c.params.x);
+        EXPECT_FLOAT_EQ(instances[0].params.z, c.params.z);
+        EXPECT_FLOAT_EQ(instances[0].params.w, c.params.w);
+        r.Owner().SetActive(false); // out of the next case's list
+    }
+}

@@ -28,7 +28,9 @@ inline std::size_t MeshSlot(engine::MeshKind kind) {
 struct MeshInstance {
     engine::mat4 model{1.0f};
     engine::vec4 color{1.0f}; // material slot 0
-    engine::vec4 params{0.0f}; // x: 1 for unlit materials; y: outline width in pixels (outline list)
+    // x: 1 for unlit materials; y: outline width in pixels (outline list); z: the fill line's
+    // local height and w: 1 for a "fill" material (coloured below the line, pale above).
+    engine::vec4 params{0.0f};
     // A model's material slots 1 to 3 (primitives have slot 0 only).
     std::array<engine::vec4, 3> slots{engine::vec4(1.0f), engine::vec4(1.0f), engine::vec4(1.0f)};
     // A character model's limbs: x the walk swing, y the arms raised forward, z the legs folded

@@ -90,6 +90,29 @@ bool SphereVisible(const std::array<vec4, 6>& planes, const vec3& centre, float 
     return true;
 }
 
+// A "fill" material draws its thing in its colour up to a line a fraction of the thing's own
+// height (its local box, bottom to top) and as a pale ghost above it: z the line's local height,
+// w 1 to say so. A fill material without the property is filled to the top; a flat thing has no
+// height to fill and is drawn as usual.
+void ApplyFill(const engine::Material* material, float bottom, float top, vec4& params) {
+    if (!material || material->shader != "fill" || !(top > bottom)) return;
+    const float fraction = material->GetFloat("_FillLine", 1.0f);
+    if (!std::isfinite(fraction)) return;
+    params.z = bottom + fraction * (top - bottom);
+    params.w = 1.0f;
+}
+
+// The local height of a primitive, bottom and top (zero for the flat ones).
+vec2 PrimitiveHeight(engine::MeshKind kind) {
+    switch (kind) {
+    case engine::MeshKind::Cylinder:
+    case engine::MeshKind::Capsule: return vec2(-1.0f, 1.0f);
+    case engine::MeshKind::Plane:
+    case engine::MeshKind::Quad: return vec2(0.0f);
+    default: return vec2(-0.5f, 0.5f);
+    }
+}
+
 float MaxAxisLength(const mat4& m) {
     return std::sqrt(std::max({glm::dot(vec3(m[0]), vec3(m[0])), glm::dot(vec3(m[1]), vec3(m[1])),
                                glm::dot(vec3(m[2]), vec3(m[2]))}));
@@ -176,6 +199,8 @@ void SceneCollector::AddMesh(engine::MeshKind kind, const mat4& model, const eng
     const engine::Material* material = FirstMaterial(renderer);
     inst.color = material ? material->color : vec4(0.8f, 0.8f, 0.8f, 1.0f);
     inst.params.x = material && material->shader == "unlit" ? 1.0f : 0.0f;
+    const vec2 height = PrimitiveHeight(kind);
+    ApplyFill(material, height.x, height.y, inst.params);
     const std::size_t slot = MeshSlot(kind);
     if (inst.color.w < 0.999f)
         out.transparent[slot].push_back(inst);
@@ -240,6 +265,7 @@ void SceneCollector::AddModel(const std::shared_ptr<engine::Model>& model, const
     }
     const engine::Material* material = FirstMaterial(renderer);
     inst.params.x = material && material->shader == "unlit" ? 1.0f : 0.0f;
+    ApplyFill(material, model->mesh.boundsMin.y, model->mesh.boundsMax.y, inst.params);
     inst.pose = PoseOf(*model, inherited.animator);
     if (model->scrollAxis >= 0 && material) {
         // Two bands (a light and a dark one) per repeat of the texture across the model.

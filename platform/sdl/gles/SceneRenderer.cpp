@@ -61,6 +61,9 @@ out vec4 vColor;
 out vec4 vShadow;
 out float vStripe;
 out float vStripeOn;
+// How far above a "fill" material's line the point lies, in the model's own height (negative:
+// below it, and for everything not filled).
+out float vFillAbove;
 void main() {
     float angle = JointAngle(aExtra.y, iPose);
     vec3 local = aPosition;
@@ -84,12 +87,14 @@ void main() {
     vShadow.z = min(vShadow.z - 0.002, 1.0);
     vStripe = dot(local, iStripe.xyz) + iStripe.w;
     vStripeOn = (slot < 0.5 && dot(iStripe.xyz, iStripe.xyz) > 0.0) ? 1.0 : 0.0;
+    vFillAbove = iParams.w > 0.5 ? local.y - iParams.z : -1.0;
     if (uOutline == 1) {
         vec2 away = (uViewProjection * vec4(n, 0.0)).xy;
         float len = length(away);
         if (len > 1e-5) clip.xy += away / len * iParams.y * 2.0 / uScreen * clip.w;
         vColor = iColor;
         vStripeOn = 0.0;
+        vFillAbove = -1.0;
     } else if (iParams.x > 0.5) {
         vColor = albedo;
     } else {
@@ -122,7 +127,8 @@ void main() {
 // The lit pass's pixels, built in variants (a software rasteriser pays for every instruction
 // of a fragment shader all over the screen, so what a batch does not need is left out rather
 // than branched around): SHADOW_TAPS looks the sun's shadow up, BANDS draws a belt's moving
-// bands.
+// bands, FILL a fill material's line (one step and one mix per pixel, yet on a software
+// rasteriser a tenth of the frame if every pixel paid for it).
 const char* const kMeshFragment = R"(
 precision mediump float;
 #if SHADOW_TAPS > 0
@@ -135,6 +141,9 @@ in vec4 vColor;
 #if BANDS
 in float vStripe;
 in float vStripeOn;
+#endif
+#if FILL
+in float vFillAbove;
 #endif
 out vec4 fragColor;
 void main() {
@@ -157,13 +166,25 @@ void main() {
     float band = step(0.5, fract(vStripe));
     color *= 1.0 + vStripeOn * (band * 0.45 - 0.15);
 #endif
+    // Above a fill line the thing is a pale ghost of its colour: most of the way to white, yet
+    // opaque, so that it is drawn in the same order and casts the same shadow as before. (Per
+    // pixel, so that the line runs straight across the faces whatever their triangles.)
+#if FILL
+    color = mix(color, vec3(1.0), 0.6 * step(0.0, vFillAbove));
+#endif
     fragColor = vec4(color, vColor.a);
 }
 )";
 
-std::string MeshFragment(int taps, bool bands) {
+std::string MeshFragment(int taps, bool bands, bool fill) {
     return "#version 300 es\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define BANDS " +
-           (bands ? "1" : "0") + "\n" + kMeshFragment;
+           (bands ? "1" : "0") + "\n#define FILL " + (fill ? "1" : "0") + "\n" + kMeshFragment;
+}
+
+// Whether any of the instances has a fill material's line.
+bool AnyFilled(const std::vector<MeshInstance>& instances) {
+    return std::any_of(instances.begin(), instances.end(),
+                       [](const MeshInstance& m) { return m.params.w > 0.5f; });
 }
 
 const char* const kDepthVertex = "#version 300 es\n"
@@ -339,12 +360,16 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, std::size_t ver
 
 bool SceneRenderer::Init(const GlProfile& profile, std::string& error) {
     const int taps = kShadowTaps;
-    const char* const names[kMeshPassCount] = {"mesh", "banded mesh", "unshadowed mesh", "unshadowed banded mesh"};
+    const char* const names[kFilled] = {"mesh", "banded mesh", "unshadowed mesh", "unshadowed banded mesh"};
     for (int i = 0; i < kMeshPassCount; ++i) {
         MeshPass& pass = meshPasses_[static_cast<std::size_t>(i)];
-        if (!pass.program.Build(names[i], kMeshVertex, MeshFragment(i == kPlain || i == kPlainBanded ? 0 : taps,
-                                                            i == kBanded || i == kPlainBanded), profile,
-                                error))
+        const int variant = i % kFilled;
+        const bool fill = i >= kFilled;
+        const std::string name = std::string(fill ? "filled " : "") + names[variant];
+        if (!pass.program.Build(name.c_str(), kMeshVertex,
+                                MeshFragment(variant == kPlain || variant == kPlainBanded ? 0 : taps,
+                                             variant == kBanded || variant == kPlainBanded, fill),
+                                profile, error))
             return false;
         const ShaderProgram& p = pass.program;
         pass.u.viewProjection = p.Uniform("uViewProjection");
@@ -492,6 +517,10 @@ void SceneRenderer::UsePass(int which, const DrawList& list, const glm::ivec2& f
     glUniform1i(u.twoSided, 0);
 }
 
+void SceneRenderer::KeepPass(int which, const DrawList& list, const glm::ivec2& framebufferSize) {
+    if (pass_ != &meshPasses_[static_cast<std::size_t>(which)]) UsePass(which, list, framebufferSize, false);
+}
+
 void SceneRenderer::DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& instances, bool upload) {
     if (instances.empty()) return;
     glBindVertexArray(m.vao);
@@ -613,22 +642,26 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     // Models first, then the primitives, the floor plane last: what stands on the floor hides
     // it, and hidden pixels fail the depth test before they are shaded (the shadow lookup is the
     // most a pixel costs).
-    auto banded = [](const ModelBatch& b) { return b.model->scrollAxis >= 0; };
+    // Each model batch in the variant it needs: banded ones first, those with a fill line apart.
     const int lit = shadows ? kLit : kPlain;
-    if (std::any_of(list.models.begin(), list.models.end(), banded)) {
-        UsePass(shadows ? kBanded : kPlainBanded, list, framebufferSize, false);
-        UseCulling(false);
-        for (std::size_t i = 0; i < list.models.size(); ++i)
-            if (banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
-    }
-    UsePass(lit, list, framebufferSize, false);
-    UseCulling(false);
-    for (std::size_t i = 0; i < list.models.size(); ++i)
-        if (!banded(list.models[i])) DrawInstances(*modelMeshes[i], list.models[i].opaque, !refresh);
+    auto variantOf = [&](const ModelBatch& b, const std::vector<MeshInstance>& instances, int base) {
+        return base + (b.model->scrollAxis >= 0 ? kBanded : 0) + (AnyFilled(instances) ? kFilled : 0);
+    };
+    pass_ = nullptr;
+    for (int variant : {int(kBanded), kBanded + kFilled, 0, int(kFilled)})
+        for (std::size_t i = 0; i < list.models.size(); ++i) {
+            const ModelBatch& batch = list.models[i];
+            if (batch.opaque.empty() || variantOf(batch, batch.opaque, lit) != lit + variant) continue;
+            KeepPass(lit + variant, list, framebufferSize);
+            UseCulling(false);
+            DrawInstances(*modelMeshes[i], batch.opaque, !refresh);
+        }
+    KeepPass(lit, list, framebufferSize);
     using engine::MeshKind;
     for (MeshKind k : {MeshKind::Cube, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Quad,
                        MeshKind::Plane}) {
         const std::size_t kind = MeshSlot(k);
+        KeepPass(lit + (AnyFilled(list.opaque[kind]) ? kFilled : 0), list, framebufferSize);
         UseCulling(meshes_[kind].twoSided);
         // The shadow pass has already uploaded what it drew.
         DrawInstances(meshes_[kind], list.opaque[kind], !refresh || meshes_[kind].twoSided);
@@ -657,12 +690,18 @@ void SceneRenderer::Draw(const DrawList& list, const std::vector<ParticleSprite>
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (std::size_t kind = 0; kind < kMeshKindCount; ++kind) {
+        if (list.transparent[kind].empty()) continue;
+        KeepPass(kPlain + (AnyFilled(list.transparent[kind]) ? kFilled : 0), list, framebufferSize);
         UseCulling(meshes_[kind].twoSided);
         DrawInstances(meshes_[kind], list.transparent[kind]);
     }
-    UseCulling(false);
-    for (std::size_t i = 0; i < list.models.size(); ++i)
-        DrawInstances(*modelMeshes[i], list.models[i].transparent);
+    for (std::size_t i = 0; i < list.models.size(); ++i) {
+        const ModelBatch& batch = list.models[i];
+        if (batch.transparent.empty()) continue;
+        KeepPass(variantOf(batch, batch.transparent, kPlain) & ~kBanded, list, framebufferSize);
+        UseCulling(false);
+        DrawInstances(*modelMeshes[i], batch.transparent);
+    }
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -76,18 +76,21 @@ private:
     };
     // The lit mesh program in its variants: shadowed, shadowed with a belt's bands, unshadowed
     // (outlines, see-through things, and everything when no shadow map could be made), and
-    // unshadowed with the bands (a belt still runs when shadows are off).
+    // unshadowed with the bands (a belt still runs when shadows are off); each of them again with
+    // a fill material's line (kFilled added to the index), for the batches that have one.
     struct MeshPass {
         ShaderProgram program;
         MeshUniforms u;
     };
-    enum { kLit, kBanded, kPlain, kPlainBanded, kMeshPassCount };
+    enum { kLit, kBanded, kPlain, kPlainBanded, kFilled, kMeshPassCount = 2 * kFilled };
     // Shadow lookups per pixel, each of the nearest texel. One: on a software rasteriser every
     // lookup costs about as much as the rest of a pixel's work, and four would pass the frame
     // budget (the 4-tap variant, a small percentage-closer filter, stays for faster renderers).
     static constexpr int kShadowTaps = 1;
 
     void UsePass(int which, const DrawList& list, const glm::ivec2& framebufferSize, bool outline);
+    // UsePass unless that pass is already in use (not for outlines).
+    void KeepPass(int which, const DrawList& list, const glm::ivec2& framebufferSize);
 
     std::array<MeshPass, kMeshPassCount> meshPasses_;
     const MeshPass* pass_ = nullptr;
