@@ -48,18 +48,25 @@ struct UISystem::Context {
 // and nearly always finds the same bits: those are compared first, in words, without a branch
 // each. Otherwise field by field as floats, so that a zero that changed its sign still counts
 // as unchanged. (A NaN held unchanged is then kept, not laid out again to the same NaN.)
-bool SameBits(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
-    static_assert(sizeof(UISystem::LaidInputs) % sizeof(std::uint32_t) == 0);
-    constexpr std::size_t kWords = sizeof(UISystem::LaidInputs) / sizeof(std::uint32_t);
-    static_assert(kWords == 23, "LaidInputs: 22 floats and the flags, no padding");
-    std::uint32_t x[kWords];
-    std::uint32_t y[kWords];
-    std::memcpy(x, &a, sizeof x);
-    std::memcpy(y, &b, sizeof y);
+// The bits in which two values of one size differ, ORed over their words: 0 when they are the same.
+template <class A, class B>
+std::uint32_t DifferingBits(const A& now, const B& then) {
+    static_assert(sizeof now == sizeof then && sizeof now % sizeof(std::uint32_t) == 0);
+    constexpr std::size_t kWords = sizeof now / sizeof(std::uint32_t);
+    std::uint32_t a[kWords];
+    std::uint32_t b[kWords];
+    std::memcpy(a, &now, sizeof a);
+    std::memcpy(b, &then, sizeof b);
     std::uint32_t differ = 0;
-    for (std::size_t i = 0; i < kWords; ++i)
-        differ |= x[i] ^ y[i];
-    return differ == 0;
+    for (std::size_t k = 0; k < kWords; ++k)
+        differ |= a[k] ^ b[k];
+    return differ;
+}
+
+bool SameBits(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
+    static_assert(sizeof(UISystem::LaidInputs) == 23 * sizeof(std::uint32_t),
+                  "LaidInputs: 22 floats and the flags, no padding");
+    return DifferingBits(a, b) == 0;
 }
 
 bool operator==(const UISystem::LaidInputs& a, const UISystem::LaidInputs& b) {
@@ -236,18 +243,7 @@ UISystem::LaidInputs UISystem::InputsOf(const SceneObject& o, const RectTransfor
 // object and its RectTransform (a copy of them assembled first and then read back in words stalls
 // on every word), then, when some bits differ, as floats.
 bool UISystem::SameInputs(const LaidInputs& last, const SceneObject& o, const RectTransform* rect, bool masks) {
-    const auto bits = [](const auto& now, const auto& then) {
-        static_assert(sizeof now == sizeof then && sizeof now % sizeof(std::uint32_t) == 0);
-        constexpr std::size_t kWords = sizeof now / sizeof(std::uint32_t);
-        std::uint32_t a[kWords];
-        std::uint32_t b[kWords];
-        std::memcpy(a, &now, sizeof a);
-        std::memcpy(b, &then, sizeof b);
-        std::uint32_t differ = 0;
-        for (std::size_t k = 0; k < kWords; ++k)
-            differ |= a[k] ^ b[k];
-        return differ;
-    };
+    const auto bits = [](const auto& now, const auto& then) { return DifferingBits(now, then); };
     std::uint32_t flags = masks ? 4u : 0u;
     std::uint32_t differ = bits(o.LocalPosition(), last.localPosition) | bits(o.LocalRotation(), last.localRotation) |
                            bits(o.LocalScale(), last.localScale);

@@ -73,10 +73,6 @@ TEST_P(BeltBandsTest, MovingTheTextureOffsetMovesTheBands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, BeltBandsTest,
-                         testing::Values(platform::ShadowMode::Always, platform::ShadowMode::Never),
-                         [](const auto& info) {
-                             return info.param == platform::ShadowMode::Always ? std::string("On")
-                                                                               : std::string("Off");
-                         });
+                         testing::Values(platform::ShadowMode::Always, platform::ShadowMode::Never), ShadowModeName);
 
 } // namespace

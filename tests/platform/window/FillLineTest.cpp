@@ -34,11 +34,7 @@ TEST_P(FillLineTest, RaisingTheLineColoursTheBodyUpToIt) {
     engine::RegisterEngineTypes();
     engine::World world;
     world.log.enabled = false;
-    engine::SceneObject& cam = world.CreateObject("Camera");
-    cam.SetPosition(vec3(0, 0, -6));
-    cam.LookAt(vec3(0, 0, 0));
-    auto& camera = cam.AddComponent<engine::Camera>();
-    camera.isMain = true;
+    engine::Camera& camera = AddMainCamera(world, vec3(0, 0, -6));
     camera.backgroundColor = vec4(0.1f, 0.3f, 0.1f, 1.0f);
 
     // A unit box standing on its origin (local height 0 to 1), seen face on, 2 m tall from
@@ -125,10 +121,6 @@ TEST_P(FillLineTest, RaisingTheLineColoursTheBodyUpToIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, FillLineTest,
-                         testing::Values(platform::ShadowMode::Always, platform::ShadowMode::Never),
-                         [](const auto& info) {
-                             return info.param == platform::ShadowMode::Always ? std::string("On")
-                                                                               : std::string("Off");
-                         });
+                         testing::Values(platform::ShadowMode::Always, platform::ShadowMode::Never), ShadowModeName);
 
 } // namespace

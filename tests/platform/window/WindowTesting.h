@@ -161,6 +161,11 @@ inline platform::DesktopAppOptions TestWindowOptions() {
     return options;
 }
 
+// The name of a test run with shadows forced on or off, for a suite instantiated over both.
+inline std::string ShadowModeName(const testing::TestParamInfo<platform::ShadowMode>& info) {
+    return info.param == platform::ShadowMode::Always ? "On" : "Off";
+}
+
 // The main camera of a small test hall: at `position`, looking at the middle of the floor.
 inline engine::Camera& AddMainCamera(engine::World& world, const engine::vec3& position) {
     engine::SceneObject& object = world.CreateObject("Camera");
